@@ -1,0 +1,2 @@
+#pragma once
+// Filled in with the toolkit: the virtual-loop fixture every run test uses.

@@ -1,1 +1,61 @@
 #include "TestEnvironment.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "toolkit/Clock.h"
+#include "toolkit/ProcessExit.h"
+#include "toolkit/Shell.h"
+#include "toolkit/TextMetrics.h"
+
+void TRunTest::SetUp() {
+  originalFolder = std::filesystem::current_path().string();
+  SetLoop(&loop);
+  RunState = TRunState{};
+  Screen() = TScreen{};
+  SetExitHandler([](int status) { throw EProcessExit(status); });
+  SetShellLauncher([](const TShellRequest&) { return 42; });
+  package = std::make_unique<ScratchFolder>();
+  SetProgramPath((package->Path() / "stowmaster").string());
+  SetProgramScriptArgument("");
+  form = CreateMainWindow();
+}
+
+void TRunTest::TearDown() {
+  form.reset();
+  MainForm = nullptr;
+  RunState = TRunState{};
+  ResetExitHandler();
+  ResetShellLauncher();
+  ResetWallClock();
+  ResetTextMeasure();
+  SetLoop(nullptr);
+  std::error_code ignored;
+  std::filesystem::current_path(originalFolder, ignored);
+  package.reset();
+}
+
+std::vector<std::string> TRunTest::Log() const {
+  return {RunState.LogLines.begin(), RunState.LogLines.begin() + RunState.LogLineCount};
+}
+
+std::string TRunTest::ProgressText() const {
+  const auto& lines = form->ProgressLabel1->Lines();
+  return lines.empty() ? std::string() : lines.front();
+}
+
+void TRunTest::PackageFile(const std::string& name, const std::string& content) {
+  package->Write(name, content);
+}
+
+int TRunTest::RunInstall() {
+  try {
+    form->Activate();
+  } catch (const EProcessExit& exit) {
+    return exit.Status;
+  }
+  return -1;
+}

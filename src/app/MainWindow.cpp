@@ -1,0 +1,42 @@
+#include "app/MainWindow.h"
+
+#include "app/ClosePaths.h"
+#include "app/InstallRun.h"
+#include "app/KeyHandlers.h"
+#include "toolkit/EventLoop.h"
+#include "ui/ArrangeWindow.h"
+#include "ui/MainForm.h"
+#include "ui/MessagePanes.h"
+#include "ui/SetupScreens.h"
+
+namespace {
+void BindHandlers(TMainForm& f) {
+  f.OnActivate = DoInstall;
+  f.OnCloseQuery = ShutDown;
+  f.OnClose = DoWrapUp;
+  f.OnResize = [&f] { DoResize(f); };
+  f.OnKeyDown = KeyDown;
+  f.StartLabel->OnClick = ClickStart;
+  f.CloseButton->OnClick = DoClose;
+  f.AYS_Yes->OnClick = DoAbort;
+  f.AYS_No->OnClick = DoReturn;
+  f.ContinueButton->OnClick = DoContinue;
+  for (TEdit* ip : {f.IPA1, f.IPA2, f.IPA3, f.IPA4}) ip->OnChange = UseIPAddress;
+  f.ServerName->OnChange = UseServerName;
+  f.ShowMessageTimer.OnTimer = ShowTimeComplete;
+}
+}  // namespace
+
+std::unique_ptr<TMainForm> CreateMainWindow() {
+  auto form = std::make_unique<TMainForm>();
+  MainForm = form.get();
+  BindHandlers(*form);
+  form->FormCreate();
+  return form;
+}
+
+int RunMainWindow() {
+  Loop().Post([] { MainForm->Activate(); });
+  WaitUntil([] { return MainForm->Closed(); });
+  return 0;
+}

@@ -1,0 +1,97 @@
+#include "app/Program.h"
+
+#include <filesystem>
+
+namespace {
+std::string programPath;
+std::string scriptArgument;
+}  // namespace
+
+const std::string& ProgramPath() { return programPath; }
+void SetProgramPath(const std::string& path) { programPath = path; }
+const std::string& ProgramScriptArgument() { return scriptArgument; }
+void SetProgramScriptArgument(const std::string& argument) { scriptArgument = argument; }
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: stowmaster [--package DIR] [--console] [SCRIPT]\n"
+         "Installs a package of files onto a Topfield receiver, following the package's\n"
+         "installation script (Stowmaster.cfg unless SCRIPT names another).\n"
+         "\n"
+         "  --package DIR  take the package (script, files, splash, settings) from DIR\n"
+         "                 instead of the program's own folder\n"
+         "  --console      run in the terminal instead of a window\n"
+         "  --help         show this help and exit\n"
+         "  --version      show the version and exit\n";
+}
+
+void PrintVersion(std::ostream& out) { out << "stowmaster " << STOWMASTER_VERSION << "\n"; }
+
+bool ParseCommandLine(const std::vector<std::string>& arguments, TProgramOptions& options,
+                      std::string& error) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--help" || a == "-h") {
+      options.ShowHelp = true;
+    } else if (a == "--version") {
+      options.ShowVersion = true;
+    } else if (a == "--console") {
+      options.Console = true;
+    } else if (a == "--package" || a.rfind("--package=", 0) == 0) {
+      if (a == "--package") {
+        if (i + 1 == arguments.size()) {
+          error = "--package needs a folder";
+          return false;
+        }
+        options.PackageFolder = arguments[++i];
+      } else {
+        options.PackageFolder = a.substr(10);
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      error = "unknown option " + a;
+      return false;
+    } else if (options.ScriptArgument.empty()) {
+      options.ScriptArgument = a;
+    } else {
+      error = "only one script may be given, not also " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+int PrepareProgram(const std::vector<std::string>& arguments, const std::string& executable,
+                   std::ostream& out, std::ostream& err, TProgramOptions& options) {
+  std::string error;
+  if (!ParseCommandLine(arguments, options, error)) {
+    err << "stowmaster: " << error << "\n";
+    PrintUsage(err);
+    return 2;
+  }
+  if (options.ShowHelp) {
+    PrintUsage(out);
+    return 0;
+  }
+  if (options.ShowVersion) {
+    PrintVersion(out);
+    return 0;
+  }
+  std::error_code ec;
+  if (!options.PackageFolder.empty()) {
+    const auto folder = std::filesystem::absolute(options.PackageFolder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+      err << "stowmaster: the package folder " << options.PackageFolder << " does not exist\n";
+      PrintUsage(err);
+      return 2;
+    }
+    SetProgramPath((folder / "stowmaster").string());
+  } else {
+    SetProgramPath(std::filesystem::absolute(executable, ec).string());
+  }
+  if (!options.ScriptArgument.empty() &&
+      std::filesystem::is_directory(options.ScriptArgument, ec)) {
+    err << "stowmaster: " << options.ScriptArgument
+        << " is a folder, not a script; using Stowmaster.cfg\n";
+  }
+  SetProgramScriptArgument(options.ScriptArgument);
+  return -1;
+}

@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// Offers the other scripts of the program's folder; leaves the chosen path, or an empty path
+// when there is no other script.
+void SelectScriptFile(std::string& path);

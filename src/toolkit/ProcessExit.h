@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+#include <stdexcept>
+
+// Ends the process with the given status. Every exit of the program goes through here, so that
+// tests can intercept it: their handler throws EProcessExit, which unwinds to the test.
+[[noreturn]] void ExitProcess(int status);
+
+// The handler must not return; a handler that does is followed by the default exit.
+void SetExitHandler(std::function<void(int)> handler);
+void ResetExitHandler();
+
+class EProcessExit : public std::runtime_error {
+ public:
+  explicit EProcessExit(int status)
+      : std::runtime_error("process exit " + std::to_string(status)), Status(status) {}
+  int Status;
+};

@@ -1,0 +1,21 @@
+#include "toolkit/TextMetrics.h"
+
+#include <cmath>
+
+namespace {
+TTextMeasure measure;
+}
+
+int TextWidth(const std::string& text, const TFontSpec& font) {
+  if (measure) return measure(text, font);
+  // An average character is a little over half as wide as the font is high.
+  const double average = font.PixelHeight * (font.Bold ? 0.6 : 0.55);
+  return static_cast<int>(std::lround(average * static_cast<double>(text.size())));
+}
+
+int TextHeight(const TFontSpec& font) {
+  return static_cast<int>(std::lround(font.PixelHeight * 1.25));
+}
+
+void SetTextMeasure(TTextMeasure newMeasure) { measure = std::move(newMeasure); }
+void ResetTextMeasure() { measure = nullptr; }

@@ -1,0 +1,117 @@
+#include "ui/MessagePanes.h"
+
+#include <cmath>
+
+#include "app/RunState.h"
+#include "toolkit/EventLoop.h"
+#include "ui/MainForm.h"
+#include "util/Delay.h"
+
+namespace {
+constexpr int kLinkLimit = 100;
+
+bool IsLinkEnd(char c) { return static_cast<unsigned char>(c) <= 32; }
+}  // namespace
+
+void AddLogLine(const std::string& line) {
+  if (RunState.LogLineCount < kLogCapacity)
+    RunState.LogLines[RunState.LogLineCount++] = line;
+  else
+    RunState.LogLines[kLogCapacity - 1] = line;
+}
+
+void ShowProgressMsg(const std::string& text, bool force, double seconds) {
+  AddLogLine(text);
+  RunState.LastMessage = text;
+  if (seconds == 0 || (!force && !RunState.DisplayProgress)) {
+    RunState.MessageTimeUp = true;
+    return;
+  }
+  WaitUntil([] { return RunState.MessageTimeUp; });
+
+  TMainForm& f = *MainForm;
+  f.ShowMessageTimer.SetEnabled(false);
+  RunState.MessageTimeUp = false;
+  if (seconds > 0) {
+    f.ShowMessageTimer.SetInterval(static_cast<int>(std::lround(seconds * 1000 + 50)));
+    f.ShowMessageTimer.SetEnabled(true);
+  } else {
+    RunState.MessageTimeUp = true;
+  }
+
+  f.ProgressPanel->Show();
+  const auto& lines = f.ProgressLabel1->Lines();
+  RunState.PreviousProgressText = lines.empty() ? std::string() : lines.front();
+  f.ProgressLabel1->Clear();
+  f.ProgressLabel1->AddLine(text);
+  f.ProgressLabel1->Show();
+  f.HelpPanel->Hide();
+  Loop().ProcessPendingEvents();
+  MarkLinks(*f.ProgressLabel1, text, 0, "http");
+}
+
+void ShowHelpText(const std::string& text) {
+  TMainForm& f = *MainForm;
+  f.HelpPanel->Show();
+  f.HelpLabel->Clear();
+  f.HelpLabel->AddLine("");
+  f.HelpLabel->AddLine(text);
+  f.HelpLabel->Show();
+  Loop().ProcessPendingEvents();
+  MarkLinks(*f.HelpLabel, text, 2, "http");
+}
+
+void ShowTimeComplete() {
+  RunState.MessageTimeUp = true;
+  MainForm->ShowMessageTimer.SetEnabled(false);
+}
+
+void MarkLinks(TRichEditWithLinks& pane, const std::string& text, int offset,
+               const std::string& prefix) {
+  std::string rest = text;
+  int consumed = 0;
+  // A mail address may hold blanks among its first characters; the end is searched from the
+  // prefix's length on.
+  const std::size_t searchFrom = prefix == "mailto:" ? 9 : 1;
+  for (std::size_t at = rest.find(prefix); at != std::string::npos; at = rest.find(prefix)) {
+    consumed += static_cast<int>(at) + 1;
+    rest.erase(0, at + 1);
+    const std::string link = text.substr(consumed - 1);
+    std::size_t length = link.size();
+    for (std::size_t i = searchFrom; i < link.size(); ++i)
+      if (IsLinkEnd(link[i])) {
+        length = i;
+        break;
+      }
+    length = std::min<std::size_t>(length, kLinkLimit);
+    pane.Select(offset + consumed - 1, static_cast<int>(length));
+    pane.SetSelLink(true);
+  }
+  pane.Select(0, 0);
+  pane.SetSelLink(false);
+}
+
+void RecordF1Press() {
+  RunState.F1Pressed = true;
+  TMainForm& f = *MainForm;
+  f.ProgressLabel1->Clear();
+  f.ProgressLabel1->AddLine(
+      "F1 key press recognised - will be implemented on completion of current action");
+  f.ProgressLabel1->Show();
+  Delay(true, 2);
+}
+
+void ToggleDisplayProgress() {
+  if (!RunState.F1Pressed) return;
+  RunState.DisplayProgress = !RunState.DisplayProgress;
+  if (RunState.DisplayProgress) {
+    ShowProgressMsg(RunState.LastMessage, true, RunState.MsgTime);
+    ShowHelpText("");
+  }
+  RunState.F1Pressed = false;
+  if (!RunState.DisplayProgress) {
+    ShowProgressMsg(RunState.LastScriptMessage, true, RunState.MsgTime);
+    ShowHelpText("");
+    MainForm->HelpPanel->Hide();
+  }
+}

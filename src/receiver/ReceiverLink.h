@@ -1,6 +1,29 @@
 #pragma once
+#include <string>
 
-// The life of the receiver link, dispatched by connection mode.
+// The one place where the run meets the receiver. Every operation dispatches on the connection
+// mode (demonstration, USB, FTP) and never lets an exception pass: a caught one becomes a
+// message, sets the failure flag and gives a fixed result.
+
 bool CreateToppyLink();
+bool OpenToppyLink();
 bool CheckToppyComms();
-void CloseToppyLink();
+bool CloseToppyLink();
+
+bool ToppyDirectoryExists(const std::string& receiverPath);
+bool ToppyFileExists(const std::string& receiverPath);
+bool ToppyCreateDir(const std::string& receiverPath);
+bool ToppyRemoveDir(const std::string& receiverPath);
+bool ToppyDeleteFile(const std::string& receiverPath);
+// Exactly one of the two paths is a receiver path. USB: the transfer has started; FTP: it is
+// done; demonstration: true.
+bool ToppyCopyFile(const std::string& source, const std::string& destination);
+// Percent done of the copy under way, 0 to 100.
+int ToppyCopyProgress();
+void ToppyReset();
+// The file exists on its side: the receiver for a receiver path, else the local file system.
+bool AnyFileExists(const std::string& path);
+// Hands a firmware file to the receiver by connection mode.
+void ToppyLoadFirmware(const std::string& firmwarePath);
+// The keep-alive timer's handler.
+void KeepFTPAlive();

@@ -4,7 +4,6 @@
 #include "receiver/FileActions.h"
 #include "receiver/Firmware.h"
 #include "receiver/ReceiverLink.h"
-#include "receiver/ReceiverPath.h"
 
 bool CreateToppyLink() { return true; }
 bool OpenToppyLink() { return true; }
@@ -21,8 +20,6 @@ void ToppyReset() {}
 bool AnyFileExists(const std::string&) { return false; }
 void ToppyLoadFirmware(const std::string&) {}
 void KeepFTPAlive() {}
-std::string MapScriptPath(const std::string& path, TPathRole) { return path; }
-std::string RedirectToTestFolder(const std::string& line) { return line; }
 void DoCopyFile(const std::string&) {}
 void DoDeleteFile(const std::string&) {}
 void DoMkDir(const std::string&) {}

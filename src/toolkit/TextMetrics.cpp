@@ -4,6 +4,7 @@
 
 namespace {
 TTextMeasure measure;
+THeightMeasure heightMeasure;
 }
 
 int TextWidth(const std::string& text, const TFontSpec& font) {
@@ -14,8 +15,16 @@ int TextWidth(const std::string& text, const TFontSpec& font) {
 }
 
 int TextHeight(const TFontSpec& font) {
+  if (heightMeasure) return heightMeasure(font);
   return static_cast<int>(std::lround(font.PixelHeight * 1.25));
 }
 
-void SetTextMeasure(TTextMeasure newMeasure) { measure = std::move(newMeasure); }
-void ResetTextMeasure() { measure = nullptr; }
+void SetTextMeasure(TTextMeasure newMeasure, THeightMeasure newHeight) {
+  measure = std::move(newMeasure);
+  heightMeasure = std::move(newHeight);
+}
+
+void ResetTextMeasure() {
+  measure = nullptr;
+  heightMeasure = nullptr;
+}

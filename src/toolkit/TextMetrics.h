@@ -10,8 +10,9 @@ struct TFontSpec {
   bool Bold;
 };
 using TTextMeasure = std::function<int(const std::string& text, const TFontSpec& font)>;
+using THeightMeasure = std::function<int(const TFontSpec& font)>;
 
 int TextWidth(const std::string& text, const TFontSpec& font);
 int TextHeight(const TFontSpec& font);
-void SetTextMeasure(TTextMeasure measure);
+void SetTextMeasure(TTextMeasure measure, THeightMeasure height = nullptr);
 void ResetTextMeasure();

@@ -1,0 +1,319 @@
+#include "gui/ControlWidgets.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "gui/LinkTextView.h"
+#include "gui/QtText.h"
+#include "gui/WindowWidget.h"
+#include "toolkit/Form.h"
+#include "toolkit/RichEdit.h"
+#include "toolkit/StandardControls.h"
+
+namespace {
+void SetColours(QWidget* widget, const TControl& control, bool fillBackground) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, ToQColor(control.FontColor()));
+  palette.setColor(QPalette::Text, ToQColor(control.FontColor()));
+  palette.setColor(QPalette::ButtonText, ToQColor(control.FontColor()));
+  if (fillBackground) {
+    palette.setColor(QPalette::Window, ToQColor(control.Color()));
+    palette.setColor(QPalette::Base, ToQColor(control.Color()));
+  }
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(fillBackground);
+}
+
+Qt::Alignment AlignmentOf(const TControl& control) {
+  switch (control.Alignment()) {
+    case TAlignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+// A label that hands clicks to its control, as the splash screen's start label needs.
+class TClickLabel : public QLabel {
+ public:
+  TClickLabel(TControl& control, QWidget* parent) : QLabel(parent), control_(control) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) control_.Click();
+    QLabel::mousePressEvent(event);
+  }
+
+ private:
+  TControl& control_;
+};
+
+// The Qt input mask of a digit entry: each position an optional digit or sign, shown as "_".
+QString InputMaskOf(const TMaskEdit& edit) {
+  return QString(edit.Positions(), QChar('#')) + ";_";
+}
+}  // namespace
+
+class TControlWidgets::TBinding : public TControlObserver {
+ public:
+  TBinding(TControl& control, QWidget* widget) : control_(control), widget_(widget) {
+    control_.AddObserver(this);
+  }
+  ~TBinding() override { control_.RemoveObserver(this); }
+  QWidget* Widget() const { return widget_; }
+  TControl& Control() const { return control_; }
+
+  void SyncAll() {
+    for (TProperty p : {TProperty::Caption, TProperty::Font, TProperty::Color, TProperty::Items,
+                        TProperty::ItemIndex, TProperty::Lines, TProperty::Position,
+                        TProperty::Picture, TProperty::Enabled, TProperty::Bounds,
+                        TProperty::Visible})
+      PropertyChanged(control_, p);
+  }
+
+  void PropertyChanged(TControl& c, TProperty property) override {
+    switch (property) {
+      case TProperty::Visible: widget_->setVisible(c.Visible()); break;
+      case TProperty::Bounds: ApplyBounds(); break;
+      case TProperty::Enabled: widget_->setEnabled(c.Enabled()); break;
+      case TProperty::Cursor: ApplyCursor(); break;
+      case TProperty::Closed:
+        if (auto* form = dynamic_cast<TForm*>(&c); form && form->Closed()) widget_->hide();
+        break;
+      default: SyncContent(c, property); break;
+    }
+  }
+
+ private:
+  void ApplyBounds() {
+    if (auto* window = dynamic_cast<TWindowWidget*>(widget_)) {
+      window->ApplyBounds();
+      return;
+    }
+    widget_->setGeometry(control_.Left(), control_.Top(), control_.Width(), control_.Height());
+  }
+
+  void ApplyCursor() {
+    auto& form = static_cast<TForm&>(control_);
+    if (form.Cursor() == TCursor::HourGlass)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  }
+
+  void SyncContent(TControl& c, TProperty property);
+  void SyncRadioGroup(TRadioGroup& group);
+
+  TControl& control_;
+  QWidget* widget_;
+  QButtonGroup* buttons_ = nullptr;
+  bool updating_ = false;
+};
+
+void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
+  const bool look = property == TProperty::Font || property == TProperty::Color;
+  if (look) widget_->setFont(FontOf(c));
+  switch (c.Kind()) {
+    case TControlKind::Form:
+      if (property == TProperty::Caption) widget_->setWindowTitle(ToQt(c.Caption()));
+      if (look) SetColours(widget_, c, true);
+      break;
+    case TControlKind::Label: {
+      auto* label = static_cast<QLabel*>(widget_);
+      label->setText(ToQt(c.Caption()));
+      label->setAlignment(AlignmentOf(c));
+      label->setWordWrap(static_cast<TLabel&>(c).WordWrap);
+      if (look) SetColours(widget_, c, !static_cast<TLabel&>(c).Transparent);
+      break;
+    }
+    case TControlKind::Button:
+      static_cast<QPushButton*>(widget_)->setText(ToQt(c.Caption()));
+      break;
+    case TControlKind::Panel:
+      if (look) SetColours(widget_, c, true);
+      break;
+    case TControlKind::GroupBox:
+      static_cast<QGroupBox*>(widget_)->setTitle(ToQt(c.Caption()));
+      if (look) SetColours(widget_, c, false);
+      break;
+    case TControlKind::RadioGroup: SyncRadioGroup(static_cast<TRadioGroup&>(c)); break;
+    case TControlKind::Edit:
+    case TControlKind::MaskEdit: {
+      auto* edit = static_cast<QLineEdit*>(widget_);
+      const QString text = ToQt(c.Caption());
+      if (!updating_ && edit->text() != text) edit->setText(text);
+      if (look) SetColours(widget_, c, true);
+      break;
+    }
+    case TControlKind::Memo: {
+      auto* memo = static_cast<QPlainTextEdit*>(widget_);
+      if (property == TProperty::Lines) {
+        QStringList lines;
+        for (const auto& line : static_cast<TMemo&>(c).Lines()) lines << ToQt(line);
+        memo->setPlainText(lines.join('\n'));
+      }
+      if (look) SetColours(widget_, c, true);
+      break;
+    }
+    case TControlKind::RichEdit:
+      if (look) SetColours(widget_, c, true);
+      static_cast<TLinkTextView*>(widget_)->Redraw();
+      break;
+    case TControlKind::ProgressBar: {
+      auto& bar = static_cast<TProgressBar&>(c);
+      auto* progress = static_cast<QProgressBar*>(widget_);
+      progress->setRange(bar.Min, bar.Max);
+      progress->setValue(bar.Position());
+      break;
+    }
+    case TControlKind::Image: {
+      auto& image = static_cast<TImage&>(c);
+      auto* label = static_cast<QLabel*>(widget_);
+      if (!image.HasPicture()) {
+        label->clear();
+        break;
+      }
+      const QImage picture(image.Rgb().data(), image.PictureWidth(), image.PictureHeight(),
+                           image.PictureWidth() * 3, QImage::Format_RGB888);
+      label->setPixmap(QPixmap::fromImage(picture.copy()));
+      break;
+    }
+  }
+}
+
+void TControlWidgets::TBinding::SyncRadioGroup(TRadioGroup& group) {
+  auto* box = static_cast<QGroupBox*>(widget_);
+  box->setTitle(ToQt(group.Caption()));
+  SetColours(widget_, group, false);
+  if (buttons_ == nullptr) {
+    buttons_ = new QButtonGroup(box);
+    QObject::connect(buttons_, &QButtonGroup::idClicked, box, [&group](int id) { group.Choose(id); });
+  }
+  const auto& items = group.Items();
+  auto existing = buttons_->buttons();
+  if (existing.size() != static_cast<int>(items.size())) {
+    for (auto* button : existing) {
+      buttons_->removeButton(button);
+      delete button;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      auto* radio = new QRadioButton(box);
+      buttons_->addButton(radio, static_cast<int>(i));
+      radio->show();
+    }
+  }
+  // Items are spread evenly down the group under its caption, as a radio group lays them out.
+  const int count = static_cast<int>(items.size());
+  const int top = group.Caption().empty() ? 4 : group.FontPixels() + 6;
+  const int rowHeight = count > 0 ? std::max(1, (group.Height() - top - 4) / count) : 0;
+  for (int i = 0; i < count; ++i) {
+    auto* radio = buttons_->button(i);
+    radio->setText(ToQt(items[i]));
+    radio->setFont(FontOf(group));
+    radio->setPalette(box->palette());
+    radio->setGeometry(8, top + i * rowHeight, std::max(1, group.Width() - 12), rowHeight);
+    radio->setChecked(i == group.ItemIndex());
+  }
+  if (group.ItemIndex() < 0 && buttons_->checkedButton() != nullptr) {
+    buttons_->setExclusive(false);
+    buttons_->checkedButton()->setChecked(false);
+    buttons_->setExclusive(true);
+  }
+}
+
+TControlWidgets::TControlWidgets(TForm& form) { Build(form, nullptr); }
+
+TControlWidgets::~TControlWidgets() {
+  bindings_.clear();
+  delete window_;
+}
+
+QWidget* TControlWidgets::WidgetOf(const TControl& control) const {
+  for (const auto& binding : bindings_)
+    if (&binding->Control() == &control) return binding->Widget();
+  return nullptr;
+}
+
+void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
+  QWidget* widget = nullptr;
+  switch (control.Kind()) {
+    case TControlKind::Form:
+      window_ = new TWindowWidget(static_cast<TForm&>(control));
+      widget = window_;
+      break;
+    case TControlKind::Label: {
+      auto* label = new TClickLabel(control, parentWidget);
+      if (control.OnClick) label->setCursor(Qt::PointingHandCursor);
+      widget = label;
+      break;
+    }
+    case TControlKind::Button: {
+      auto* button = new QPushButton(parentWidget);
+      button->setAutoDefault(false);
+      QObject::connect(button, &QPushButton::clicked, button, [&control] { control.Click(); });
+      widget = button;
+      break;
+    }
+    case TControlKind::Panel: {
+      auto* panel = new QFrame(parentWidget);
+      if (static_cast<TPanel&>(control).Border) panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      widget = panel;
+      break;
+    }
+    case TControlKind::GroupBox:
+    case TControlKind::RadioGroup: widget = new QGroupBox(parentWidget); break;
+    case TControlKind::Edit:
+    case TControlKind::MaskEdit: {
+      auto& edit = static_cast<TEdit&>(control);
+      auto* line = new QLineEdit(parentWidget);
+      if (edit.Password) line->setEchoMode(QLineEdit::Password);
+      if (control.Kind() == TControlKind::MaskEdit)
+        line->setInputMask(InputMaskOf(static_cast<TMaskEdit&>(control)));
+      else if (edit.MaxLength > 0)
+        line->setMaxLength(edit.MaxLength);
+      QObject::connect(line, &QLineEdit::textEdited, line, [&edit, line] {
+        // Unfilled mask positions read as blanks, as the program expects.
+        QString text = line->displayText();
+        if (line->echoMode() == QLineEdit::Password) text = line->text();
+        if (!line->inputMask().isEmpty()) text.replace('_', ' ');
+        edit.SetText(FromQt(text));
+      });
+      widget = line;
+      break;
+    }
+    case TControlKind::Memo: {
+      auto* memo = new QPlainTextEdit(parentWidget);
+      memo->setReadOnly(static_cast<TMemo&>(control).ReadOnly);
+      if (!static_cast<TMemo&>(control).Border) memo->setFrameStyle(QFrame::NoFrame);
+      widget = memo;
+      break;
+    }
+    case TControlKind::RichEdit: {
+      auto& pane = static_cast<TRichEdit&>(control);
+      auto* view = new TLinkTextView(pane, parentWidget);
+      if (!pane.Border) view->setFrameStyle(QFrame::NoFrame);
+      widget = view;
+      break;
+    }
+    case TControlKind::ProgressBar: {
+      auto* bar = new QProgressBar(parentWidget);
+      bar->setTextVisible(false);
+      widget = bar;
+      break;
+    }
+    case TControlKind::Image: widget = new QLabel(parentWidget); break;
+  }
+  widget->setObjectName(QString::fromStdString(control.Name()));
+  auto binding = std::make_unique<TBinding>(control, widget);
+  TBinding* raw = binding.get();
+  bindings_.push_back(std::move(binding));
+  for (const auto& child : control.Children()) Build(*child, widget);
+  raw->SyncAll();
+}

@@ -1,0 +1,57 @@
+#include "gui/GuiFrontEnd.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "gui/ControlWidgets.h"
+#include "gui/QtEventLoop.h"
+#include "gui/QtText.h"
+#include "gui/WindowWidget.h"
+#include "toolkit/Form.h"
+#include "toolkit/TextMetrics.h"
+#include "ui/MainForm.h"
+
+namespace {
+QFont QtFontOf(const TFontSpec& spec) {
+  QFont font(QString::fromStdString(spec.Name));
+  font.setPixelSize(std::max(1, spec.PixelHeight));
+  font.setBold(spec.Bold);
+  return font;
+}
+
+void UseScreenSize() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    Screen().Width = screen->geometry().width();
+    Screen().Height = screen->geometry().height();
+  }
+}
+}  // namespace
+
+void UseQtFontMetrics() {
+  // Labels that size themselves get the room their text really takes in the drawn font.
+  SetTextMeasure(
+      [](const std::string& text, const TFontSpec& spec) {
+        return QFontMetrics(QtFontOf(spec)).horizontalAdvance(ToQt(text)) + 6;
+      },
+      [](const TFontSpec& spec) { return QFontMetrics(QtFontOf(spec)).height() + 2; });
+}
+
+int RunWindow(const TProgramOptions&, int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Stowmaster");
+  TQtEventLoop loop;
+  SetLoop(&loop);
+  UseQtFontMetrics();
+  UseScreenSize();
+
+  auto form = CreateMainWindow();
+  TControlWidgets widgets(*form);
+  widgets.Window().show();
+  widgets.Window().MeasureFrame();
+  const int status = RunMainWindow();
+  SetLoop(nullptr);
+  return status;
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <string>
+
+#include "toolkit/Control.h"
+
+// Conversions between the core's 8-bit texts and colours and Qt's.
+QString ToQt(const std::string& text);
+std::string FromQt(const QString& text);
+QColor ToQColor(TColor color);
+QFont FontOf(const TControl& control);

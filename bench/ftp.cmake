@@ -1,0 +1,9 @@
+# FTP link: our client against curl in active mode, same local server (run by hand).
+add_executable(ftp_transfer ftp_transfer.cpp
+  ${CMAKE_SOURCE_DIR}/tests/ftp/FtpTestServer.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/ScratchFolder.cpp)
+target_include_directories(ftp_transfer PRIVATE
+  ${CMAKE_SOURCE_DIR}/tests/ftp ${CMAKE_SOURCE_DIR}/tests/support)
+target_compile_definitions(ftp_transfer PRIVATE
+  FTP_TEST_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/ftp/ftp_test_server.py")
+target_link_libraries(ftp_transfer PRIVATE stowmaster_core)

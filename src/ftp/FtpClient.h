@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The FTP client that the FTP receiver link works through. Folder operations act on the
+// server's current folder; transfers are binary; data connections are active.
+class TFtpClient {
+ public:
+  virtual ~TFtpClient() = default;
+
+  // Connection settings. Changing a value while connected ends the connection first.
+  virtual void SetServerName(const std::string& serverName) = 0;
+  virtual void SetUserName(const std::string& userName) = 0;
+  virtual void SetPassword(const std::string& password) = 0;
+  virtual void SetServerPort(int port) = 0;
+
+  // Connects and logs in unless already connected. Never raises: a server that cannot be
+  // reached, does not answer or refuses the login leaves Connected() false, and LastError()
+  // says why.
+  virtual void Connect() = 0;
+  virtual bool Connected() const = 0;
+  virtual void Disconnect() = 0;
+
+  // Sends a command that needs no data connection; true on a positive reply (2xx or 3xx),
+  // false on any other reply or when not connected.
+  virtual bool SendCommand(const std::string& command) = 0;
+
+  // False when the server refuses or when not connected.
+  virtual bool SetCurrentDirectory(const std::string& ftpPath) = 0;
+  // Raises EFtpError when not connected or when the server gives no folder.
+  virtual std::string GetCurrentDirectory() = 0;
+  // A fresh listing of the current folder: "D: {name}" for folders, "F: {name}" for every other
+  // entry, folders whose names begin with "." left out, sorted. Raises EFtpError on failure, so
+  // a broken listing is never taken for an empty folder.
+  virtual std::vector<std::string> ListCurrentDirectory() = 0;
+
+  // In the current folder. False when the server refuses or when not connected.
+  virtual bool CreateDirectory(const std::string& name) = 0;
+  // In the current folder. False when the server refuses; raises EFtpError when not connected
+  // or when the connection fails.
+  virtual bool DeleteFile(const std::string& name) = 0;
+  virtual bool RemoveDirectory(const std::string& name) = 0;
+
+  // Uploads a local file; false on any failure, never raises.
+  virtual bool PutFile(const std::string& localPath, const std::string& remotePath) = 0;
+  // Downloads into the local path, replacing a file there only once the whole file has
+  // arrived; raises EFtpError on failure and leaves any earlier local file as it was.
+  virtual void GetFile(const std::string& remotePath, const std::string& localPath) = 0;
+
+  // Why the last operation failed, for messages; empty after a success.
+  virtual std::string LastError() const = 0;
+};

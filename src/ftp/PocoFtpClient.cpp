@@ -1,0 +1,403 @@
+#include "ftp/PocoFtpClient.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/DialogSocket.h>
+#include <Poco/Net/FTPClientSession.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/Net/StreamSocketImpl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "ftp/FtpError.h"
+#include "ftp/FtpListing.h"
+#include "ftp/SafeFileWriter.h"
+#include "util/TextRoutines.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Poco::Net::StreamSocket;
+
+// One reply, however many lines, is never larger than this; a server that keeps talking is
+// cut off instead of filling the memory.
+constexpr int kMaxReplyBytes = 64 * 1024;
+constexpr std::size_t kMaxListingBytes = 16 * 1024 * 1024;
+// Data moves in large blocks; Poco's socket streams would move 1 KB at a time.
+constexpr std::size_t kBlockSize = 1024 * 1024;
+
+Poco::Timespan AsTimespan(std::chrono::microseconds time) {
+  return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(time.count()));
+}
+
+// The control connection's socket. Every reply must arrive within the time limit counted from
+// the command (a trickle of bytes does not extend it), a connection the server closes is an
+// error at once (Poco would wait for the rest of a reply forever), and a reply has a size limit.
+class TControlSocketImpl : public Poco::Net::StreamSocketImpl {
+ public:
+  explicit TControlSocketImpl(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+
+  void ExpectReply() {
+    deadline_ = Clock::now() + timeout_;
+    received_ = 0;
+  }
+
+  using Poco::Net::StreamSocketImpl::receiveBytes;
+  using Poco::Net::StreamSocketImpl::sendBytes;
+
+  int sendBytes(const void* buffer, int length, int flags) override {
+    // A server that has gone away must not end the program with SIGPIPE.
+    const int sent = Poco::Net::StreamSocketImpl::sendBytes(buffer, length, flags | MSG_NOSIGNAL);
+    ExpectReply();
+    return sent;
+  }
+
+  int receiveBytes(void* buffer, int length, int flags) override {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - Clock::now());
+    if (left.count() <= 0 || !poll(AsTimespan(left), SELECT_READ))
+      throw Poco::TimeoutException("The server did not answer in time");
+    const int received = Poco::Net::StreamSocketImpl::receiveBytes(buffer, length, flags);
+    if (received <= 0)
+      throw Poco::Net::ConnectionAbortedException("The server closed the connection");
+    received_ += received;
+    if (received_ > kMaxReplyBytes) throw Poco::Net::NetException("The server's reply is too long");
+    return received;
+  }
+
+ private:
+  std::chrono::milliseconds timeout_;
+  Clock::time_point deadline_ = Clock::now();
+  int received_ = 0;
+};
+
+bool HoldsLineBreak(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+std::string ReplyText(std::string reply) {
+  while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.pop_back();
+  return reply;
+}
+
+std::string DescribeTime(std::chrono::milliseconds time) {
+  if (time.count() % 1000 == 0) return std::to_string(time.count() / 1000) + " seconds";
+  return std::to_string(time.count()) + " milliseconds";
+}
+
+}  // namespace
+
+// Poco's session with the data connection taken in hand: large blocks, a time limit on each
+// block, and the transfer's final reply read under the control connection's limits.
+class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
+ public:
+  TSession(const StreamSocket& socket, TControlSocketImpl& control,
+           std::chrono::milliseconds timeout)
+      : FTPClientSession(socket, false), control_(control), timeout_(timeout) {
+    setTimeout(AsTimespan(timeout));
+    // Active mode; PORT where it can work, EPRT on an IPv6 connection.
+    setPassive(false, socket.address().af() != AF_INET);
+  }
+
+  void ReadGreeting() {
+    std::string reply;
+    const int status = _pControlSocket->receiveStatusMessage(reply);
+    if (!isPositiveCompletion(status))
+      throw Poco::Net::FTPException("The server refused the connection", ReplyText(reply), status);
+  }
+
+  std::string FolderIn(const std::string& reply) { return extractPath(reply); }
+
+  // Opens the data connection for the command, lets move() carry the data, then reads the
+  // server's closing reply. A local failure inside move() ends the transfer, reads the reply
+  // that keeps the connection in step, and passes the failure on.
+  void Transfer(const std::string& command, const std::string& argument,
+                const std::function<void(StreamSocket&)>& move) {
+    StreamSocket data = establishDataConnection(command, argument);
+    data.setReceiveTimeout(AsTimespan(timeout_));
+    data.setSendTimeout(AsTimespan(timeout_));
+    try {
+      move(data);
+    } catch (const EFtpError&) {
+      data.close();
+      std::string reply;
+      FinishTransfer(reply);
+      throw;
+    }
+    data.close();
+    std::string reply;
+    const int status = FinishTransfer(reply);
+    if (!isPositiveCompletion(status))
+      throw Poco::Net::FTPException("The transfer failed", ReplyText(reply), status);
+  }
+
+  // Closes the control connection without a goodbye, so that ending the session never waits
+  // for a server that is known not to answer.
+  void Abandon() {
+    if (_pControlSocket) _pControlSocket->close();
+  }
+
+ private:
+  int FinishTransfer(std::string& reply) {
+    control_.ExpectReply();
+    return _pControlSocket->receiveStatusMessage(reply);
+  }
+
+  TControlSocketImpl& control_;
+  std::chrono::milliseconds timeout_;
+};
+
+TPocoFtpClient::TPocoFtpClient(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+
+TPocoFtpClient::~TPocoFtpClient() {
+  Disconnect();
+}
+
+template <class Setting>
+void TPocoFtpClient::Change(Setting& setting, const Setting& value) {
+  if (setting == value) return;
+  Disconnect();
+  setting = value;
+}
+
+void TPocoFtpClient::SetServerName(const std::string& serverName) {
+  Change(serverName_, serverName);
+}
+void TPocoFtpClient::SetUserName(const std::string& userName) {
+  Change(userName_, userName);
+}
+void TPocoFtpClient::SetPassword(const std::string& password) {
+  Change(password_, password);
+}
+void TPocoFtpClient::SetServerPort(int port) {
+  Change(port_, port);
+}
+
+void TPocoFtpClient::Connect() {
+  if (session_) return;
+  lastError_.clear();
+  if (port_ < 1 || port_ > 65535) {
+    lastError_ = "The port number " + std::to_string(port_) + " is not valid";
+    return;
+  }
+  try {
+    auto* control = new TControlSocketImpl(timeout_);
+    StreamSocket socket(control);
+    socket.connect(Poco::Net::SocketAddress(serverName_, static_cast<Poco::UInt16>(port_)),
+                   AsTimespan(timeout_));
+    socket.setSendTimeout(AsTimespan(timeout_));
+    socket.setNoDelay(true);
+    control->ExpectReply();
+    auto session = std::make_unique<TSession>(socket, *control, timeout_);
+    session->ReadGreeting();
+    session->login(userName_, password_);
+    session_ = std::move(session);
+  } catch (...) {
+    NoteFailure();
+  }
+}
+
+bool TPocoFtpClient::Connected() const {
+  return session_ != nullptr;
+}
+
+void TPocoFtpClient::Disconnect() {
+  if (!session_) return;
+  try {
+    session_->close();
+  } catch (...) {
+  }
+  session_.reset();
+}
+
+TPocoFtpClient::TSession& TPocoFtpClient::Session() {
+  if (!session_) throw EFtpError("Not connected to the FTP server");
+  return *session_;
+}
+
+int TPocoFtpClient::Command(const std::string& command, const std::string& argument,
+                            std::string& reply) {
+  TSession& session = Session();
+  return argument.empty() ? session.sendCommand(command, reply)
+                          : session.sendCommand(command, argument, reply);
+}
+
+bool TPocoFtpClient::Completes(const std::string& command, const std::string& argument) {
+  lastError_.clear();
+  if (!Sendable(argument)) return false;
+  std::string reply;
+  const int status = Command(command, argument, reply);
+  if (status / 100 == 2) return true;
+  Refused(reply);
+  return false;
+}
+
+bool TPocoFtpClient::SendCommand(const std::string& command) {
+  lastError_.clear();
+  if (!session_ || !Sendable(command)) return false;
+  try {
+    std::string reply;
+    const int status = Command(command, "", reply);
+    if (status / 100 == 2 || status / 100 == 3) return true;
+    Refused(reply);
+  } catch (...) {
+    NoteFailure();
+  }
+  return false;
+}
+
+bool TPocoFtpClient::SetCurrentDirectory(const std::string& ftpPath) {
+  if (!session_) return false;
+  try {
+    return Completes("CWD", ftpPath);
+  } catch (...) {
+    NoteFailure();
+    return false;
+  }
+}
+
+std::string TPocoFtpClient::GetCurrentDirectory() {
+  lastError_.clear();
+  try {
+    std::string reply;
+    if (Command("PWD", "", reply) == 257) return Session().FolderIn(reply);
+    Refused(reply);
+  } catch (...) {
+    RaiseFailure();
+  }
+  throw EFtpError(lastError_);
+}
+
+std::vector<std::string> TPocoFtpClient::ListCurrentDirectory() {
+  lastError_.clear();
+  try {
+    std::string listing;
+    Session().Transfer("LIST", "", [&listing](StreamSocket& data) {
+      std::vector<char> block(64 * 1024);
+      for (int n; (n = data.receiveBytes(block.data(), static_cast<int>(block.size()))) > 0;) {
+        listing.append(block.data(), static_cast<std::size_t>(n));
+        if (listing.size() > kMaxListingBytes) throw EFtpError("The folder listing is too long");
+      }
+    });
+    return ListingLines(listing);
+  } catch (...) {
+    RaiseFailure();
+  }
+}
+
+bool TPocoFtpClient::CreateDirectory(const std::string& name) {
+  if (!session_) return false;
+  try {
+    return Completes("MKD", name);
+  } catch (...) {
+    NoteFailure();
+    return false;
+  }
+}
+
+bool TPocoFtpClient::DeleteFile(const std::string& name) {
+  try {
+    return Completes("DELE", name);
+  } catch (...) {
+    RaiseFailure();
+  }
+}
+
+bool TPocoFtpClient::RemoveDirectory(const std::string& name) {
+  try {
+    return Completes("RMD", name);
+  } catch (...) {
+    RaiseFailure();
+  }
+}
+
+bool TPocoFtpClient::PutFile(const std::string& localPath, const std::string& remotePath) {
+  lastError_.clear();
+  try {
+    TSession& session = Session();
+    if (!Sendable(remotePath)) return false;
+    std::error_code error;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(localPath, error)) in.open(localPath, std::ios::binary);
+    if (!in.is_open()) throw EFtpError("Cannot read the local file \"" + localPath + "\"");
+    session.Transfer("STOR", remotePath, [&in, &localPath](StreamSocket& data) {
+      std::vector<char> block(kBlockSize);
+      while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        data.sendBytes(block.data(), static_cast<int>(in.gcount()), MSG_NOSIGNAL);
+      if (in.bad()) throw EFtpError("Cannot read the local file \"" + localPath + "\"");
+    });
+    return true;
+  } catch (...) {
+    NoteFailure();
+    return false;
+  }
+}
+
+void TPocoFtpClient::GetFile(const std::string& remotePath, const std::string& localPath) {
+  lastError_.clear();
+  try {
+    TSession& session = Session();
+    if (!Sendable(remotePath)) throw EFtpError(lastError_);
+    TSafeFileWriter out(localPath);
+    session.Transfer("RETR", remotePath, [&out](StreamSocket& data) {
+      std::vector<char> block(kBlockSize);
+      for (int n; (n = data.receiveBytes(block.data(), static_cast<int>(block.size()))) > 0;)
+        out.Write(block.data(), static_cast<std::size_t>(n));
+    });
+    out.Commit();
+  } catch (...) {
+    RaiseFailure();
+  }
+}
+
+bool TPocoFtpClient::Sendable(const std::string& text) {
+  if (!HoldsLineBreak(text)) return true;
+  lastError_ = "A line break cannot be sent to the FTP server";
+  return false;
+}
+
+void TPocoFtpClient::Refused(const std::string& reply) {
+  lastError_ = WithoutPassword(ReplyText(reply));
+  if (lastError_.empty()) lastError_ = "The FTP server refused the command";
+}
+
+void TPocoFtpClient::NoteFailure() {
+  bool connectionLost = true;
+  try {
+    throw;
+  } catch (const Poco::Net::FTPException& e) {
+    // With a status, the server answered and the connection is still in step.
+    connectionLost = e.code() == 0;
+    lastError_ = e.message();
+  } catch (const Poco::TimeoutException&) {
+    lastError_ = "The FTP server did not answer within " + DescribeTime(timeout_);
+  } catch (const Poco::Exception& e) {
+    lastError_ = e.displayText();
+  } catch (const EFtpError& e) {
+    connectionLost = false;
+    lastError_ = e.what();
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+  }
+  lastError_ = WithoutPassword(lastError_);
+  if (connectionLost && session_) {
+    session_->Abandon();
+    session_.reset();
+  }
+}
+
+void TPocoFtpClient::RaiseFailure() {
+  NoteFailure();
+  throw EFtpError(lastError_);
+}
+
+std::string TPocoFtpClient::WithoutPassword(std::string text) const {
+  if (password_.empty()) return text;
+  for (std::size_t at = text.find(password_); at != std::string::npos;
+       at = text.find(password_, at))
+    text.replace(at, password_.size(), "********");
+  return text;
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Writes a file so that the target is either left as it was or replaced by the complete new
+// content: the data goes to a temporary file in the target's folder, which Commit() renames
+// over the target. Without Commit() the temporary file is removed. Raises EFtpError.
+class TSafeFileWriter {
+ public:
+  explicit TSafeFileWriter(const std::string& targetPath);
+  ~TSafeFileWriter();
+  TSafeFileWriter(const TSafeFileWriter&) = delete;
+  TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
+
+  void Write(const char* data, std::size_t size);
+  void Commit();
+
+ private:
+  void Fail(const std::string& what) const;
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  long long written_ = 0;
+  long long flushed_ = 0;
+};

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "FtpTestServer.h"
+#include "ScratchFolder.h"
+#include "ftp/FtpError.h"
+#include "ftp/PocoFtpClient.h"
+#include "ftp/ToppyFTP.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr milliseconds kTimeout{300};
+// Generous: a wait that ignored the time limit would take Poco's 30 s or forever.
+constexpr milliseconds kBound{10000};
+
+class HostileServerTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& mode, const std::filesystem::path& listing = {}) {
+    server_ =
+        std::make_unique<TFtpTestServer>(TFtpTestServer::TOptions{mode, root_.Path(), listing});
+  }
+  bool Open() {
+    return toppy_.OpenComms("127.0.0.1", TFtpTestServer::kUser, TFtpTestServer::kPassword,
+                            server_->Port());
+  }
+
+  ScratchFolder root_;
+  ScratchFolder local_;
+  std::unique_ptr<TFtpTestServer> server_;
+  TPocoFtpClient client_{kTimeout};
+  TToppyFTP toppy_{client_};
+};
+
+struct TOpenCase {
+  const char* Mode;
+  const char* ErrorPart;  // what the reason says
+};
+
+TEST_F(HostileServerTest, AServerThatFailsTheGreetingIsNoConnection) {
+  const TOpenCase cases[] = {
+      {"silent", "did not answer"},       {"cut_greeting", "closed"},
+      {"multiline_eof", "closed"},        {"endless_greeting", "too long"},
+      {"full_backlog", "did not answer"},
+  };
+  for (const auto& [mode, errorPart] : cases) {
+    Start(mode);
+    const auto start = Clock::now();
+    EXPECT_FALSE(Open()) << mode;
+    EXPECT_LT(Clock::now() - start, kBound) << mode;
+    EXPECT_NE(client_.LastError().find(errorPart), std::string::npos)
+        << mode << ": " << client_.LastError();
+    server_.reset();
+  }
+}
+
+TEST_F(HostileServerTest, NoServerAtAllIsNoConnection) {
+  Start("normal");
+  const int port = server_->Port();
+  server_.reset();
+  EXPECT_FALSE(toppy_.OpenComms("127.0.0.1", "u", "p", port));
+  EXPECT_FALSE(client_.LastError().empty());
+  EXPECT_FALSE(toppy_.OpenComms("127.0.0.1", "u", "p", 70000));
+}
+
+TEST_F(HostileServerTest, ADataConnectionThatNeverOpensFailsTheListingAndTheDownload) {
+  for (const char* mode : {"no_data", "stall_data"}) {
+    Start(mode);
+    root_.Write("ProgramFiles/x.tap", "x");
+    local_.Write("x.tap", "good");
+    ASSERT_TRUE(Open()) << mode << ": " << client_.LastError();
+    const auto start = Clock::now();
+    EXPECT_THROW(toppy_.FileExists("#:\\ProgramFiles\\x.tap"), EFtpError) << mode;
+    EXPECT_LT(Clock::now() - start, kBound) << mode;
+    // The connection is out of step now; it is dropped rather than trusted.
+    EXPECT_FALSE(client_.Connected()) << mode;
+    ASSERT_TRUE(Open()) << mode;
+    EXPECT_THROW(toppy_.CopyFile("#:\\ProgramFiles\\x.tap", (local_.Path() / "x.tap").string()),
+                 EFtpError)
+        << mode;
+    EXPECT_EQ(local_.Read("x.tap"), "good") << mode;
+    server_.reset();
+  }
+}
+
+TEST_F(HostileServerTest, AServerThatStopsAnsweringAfterTheLoginEndsTheConnection) {
+  Start("stall_after_login");
+  ASSERT_TRUE(Open()) << client_.LastError();
+  const auto start = Clock::now();
+  EXPECT_FALSE(toppy_.DirectoryExists("#:\\ProgramFiles"));
+  EXPECT_FALSE(client_.Connected());
+  EXPECT_FALSE(toppy_.KeepConnectionAlive());  // at once, without another wait
+  EXPECT_LT(Clock::now() - start, kBound);
+}
+
+TEST_F(HostileServerTest, AReplyCutShortRaisesFromTheFolderQuery) {
+  Start("cut_pwd");
+  root_.Write("ProgramFiles/x.tap", "x");
+  ASSERT_TRUE(Open()) << client_.LastError();
+  EXPECT_THROW(toppy_.FileExists("#:\\ProgramFiles\\x.tap"), EFtpError);
+  EXPECT_FALSE(client_.Connected());
+}
+
+TEST_F(HostileServerTest, OddListingsNeverBreakTheLink) {
+  std::string listing =
+      "drwxr-xr-x 2 u g 4096 Jan 1 12:00 ProgramFiles\r\n"
+      "-rw-r--r-- 1 u g 10 Jan 1 12:00 ../../escape.tap\r\n"
+      "-rw-r--r-- 1 u g 10 Jan 1 12:00 ..\\..\\escape.tap\r\n"
+      "-rw-r--r-- 1 u g 10 Jan 1 12:00 fine.tap\r\n"
+      "01-31-20  10:15AM                  10 dos.tap\r\n"
+      "\r\n\r\n";
+  for (int i = 0; i < 2000; ++i) listing += static_cast<char>((i * 37) % 256);
+  listing += std::string(100000, 'x') + "\n";
+  const auto file = local_.Write("listing.txt", listing);
+  Start("listing", file);
+  root_.Write("ProgramFiles/.keep", "");
+  ASSERT_TRUE(Open()) << client_.LastError();
+  EXPECT_TRUE(toppy_.DirectoryExists("#:\\ProgramFiles"));
+  EXPECT_EQ(toppy_.MatchingFiles("#:\\*.tap"), (std::vector<std::string>{"dos.tap", "fine.tap"}));
+  EXPECT_TRUE(client_.Connected());
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+"""FTP server for the FTP link's tests, on 127.0.0.1 and a free port.
+
+Reads its settings as one JSON object on standard input (so the password is in no process's
+arguments): {"mode": ..., "user": ..., "password": ..., "root": ..., "listing": ...}.
+Prints "PORT {n}" once it listens, then serves until it is terminated.
+
+Modes: "normal" (with SITE REBOOT), "lowercase_pwd", "stale_delete", "listing" (LIST sends the
+bytes of the file named by "listing"), "no_data" (LIST is answered but no data connection is
+made), "stall_data" (the data connection opens and stays silent), "stall_after_login"
+(commands after the login get no answer), "cut_pwd" (PWD is answered with "25" and the
+connection closes), "echo_pass" (the login is refused with a reply that repeats the password), and raw-socket modes "silent", "cut_greeting", "multiline_eof",
+"endless_greeting", "full_backlog".
+"""
+import json
+import socket
+import sys
+import threading
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class ToppyHandler(FTPHandler):
+    proto_cmds = dict(FTPHandler.proto_cmds)
+    proto_cmds['SITE REBOOT'] = dict(
+        perm=None, auth=True, arg=False, help='Syntax: SITE REBOOT (restart the receiver).')
+
+    def ftp_SITE_REBOOT(self, line):
+        self.respond('200 Rebooting now.')
+
+
+class LowercasePwdHandler(ToppyHandler):
+    def ftp_PWD(self, line):
+        self.respond('257 "%s" is the current directory.' % self.fs.cwd.lower())
+
+
+class StaleDeleteHandler(ToppyHandler):
+    def ftp_DELE(self, path):
+        self.respond('250 File removed.')
+
+    def ftp_RMD(self, path):
+        self.respond('250 Directory removed.')
+
+
+class ListingHandler(ToppyHandler):
+    listing = b''
+
+    def ftp_LIST(self, path):
+        self.push_dtp_data(self.listing, isproducer=False, cmd='LIST')
+        return path
+
+
+class NoDataHandler(ToppyHandler):
+    def _make_eport(self, ip, port):
+        self.respond('200 Active data connection established.')
+
+    def ftp_LIST(self, path):
+        self.respond('150 Here comes the listing.')
+
+    def ftp_RETR(self, path):
+        self.respond('150 Here comes the file.')
+
+
+class StallDataHandler(ToppyHandler):
+    def ftp_LIST(self, path):
+        self.respond('150 Here comes the listing.')
+
+    def ftp_RETR(self, path):
+        self.respond('150 Here comes the file.')
+
+
+class StallAfterLoginHandler(ToppyHandler):
+    def ftp_CWD(self, path):
+        pass
+
+    def ftp_REST(self, line):
+        pass
+
+
+class CutPwdHandler(ToppyHandler):
+    def ftp_PWD(self, line):
+        self.push('25')
+        self.close_when_done()
+
+
+class EchoPassHandler(ToppyHandler):
+    def ftp_PASS(self, line):
+        self.respond('530 Wrong password "%s" for %s.' % (line, self.username))
+
+
+HANDLERS = {
+    'normal': ToppyHandler,
+    'lowercase_pwd': LowercasePwdHandler,
+    'stale_delete': StaleDeleteHandler,
+    'listing': ListingHandler,
+    'no_data': NoDataHandler,
+    'stall_data': StallDataHandler,
+    'stall_after_login': StallAfterLoginHandler,
+    'cut_pwd': CutPwdHandler,
+    'echo_pass': EchoPassHandler,
+}
+
+
+def serve_ftp(settings):
+    handler = HANDLERS[settings['mode']]
+    if 'listing' in settings:
+        with open(settings['listing'], 'rb') as f:
+            handler.listing = f.read()
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(settings['user'], settings['password'], settings['root'], perm='elradfmwMT')
+    handler.authorizer = authorizer
+    handler.permit_foreign_addresses = False
+    handler.timeout = 60
+    server = FTPServer(('127.0.0.1', 0), handler)
+    announce(server.socket.getsockname()[1])
+    server.serve_forever()
+
+
+def announce(port):
+    sys.stdout.write('PORT %d\n' % port)
+    sys.stdout.flush()
+
+
+def raw_session(mode, conn):
+    if mode == 'cut_greeting':
+        conn.sendall(b'22')
+        conn.close()
+    elif mode == 'multiline_eof':
+        conn.sendall(b'220-Welcome\r\n')
+        conn.close()
+    elif mode == 'endless_greeting':
+        try:
+            conn.sendall(b'220-Welcome\r\n')
+            while True:
+                conn.sendall(b' and welcome again\r\n' * 100)
+        except OSError:
+            pass
+    else:  # silent: keep the connection open and say nothing
+        time.sleep(120)
+
+
+def serve_raw(mode):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(('127.0.0.1', 0))
+    if mode == 'full_backlog':
+        # Never accepting, with the queue filled, makes further connection attempts hang.
+        listener.listen(0)
+        port = listener.getsockname()[1]
+        fillers = []
+        for _ in range(4):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.setblocking(False)
+            s.connect_ex(('127.0.0.1', port))
+            fillers.append(s)
+        time.sleep(0.2)
+        announce(port)
+        time.sleep(600)
+        return
+    listener.listen(5)
+    announce(listener.getsockname()[1])
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=raw_session, args=(mode, conn), daemon=True).start()
+
+
+def main():
+    settings = json.loads(sys.stdin.readline())
+    if settings['mode'] in HANDLERS:
+        serve_ftp(settings)
+    else:
+        serve_raw(settings['mode'])
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,120 @@
+#include "settings/ConnectionSettings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <set>
+
+#include "app/RunState.h"
+#include "settings/ProfileFile.h"
+#include "settings/SecretStore.h"
+#include "toolkit/Clock.h"
+#include "ui/MainForm.h"
+
+namespace {
+
+const char* const kIntro = "Intro";
+const char* const kComms = "Comms Settings";
+const char* const kFtp = "FTP Settings";
+const char* const kApplication = "Application Settings";
+
+std::filesystem::path SettingsPath() {
+  return std::filesystem::path(RunState.AppDir) / "Stowmaster.ini";
+}
+
+// A stored choice above the range selects the last item; a negative one selects none.
+void SelectStoredItem(TRadioGroup& group, int stored) {
+  const int count = static_cast<int>(group.Items().size());
+  group.SetItemIndex(stored < 0 ? -1 : std::min(stored, count - 1));
+}
+
+// The time of the write as the user reads dates and times; at exactly midnight the time is left
+// out, as the date routines of the settings file's first readers did.
+std::string StoredStamp() {
+  const std::tm now = LocalNow();
+  std::string stamp = ShortDateText(now);
+  if (now.tm_hour != 0 || now.tm_min != 0 || now.tm_sec != 0) stamp += " " + LongTimeText(now);
+  return stamp;
+}
+
+// Writes key by key and reports each distinct failure once: settings that cannot be kept must
+// not stop a run, but the user should learn why the next run does not remember them.
+class TSettingsWriter {
+ public:
+  explicit TSettingsWriter(TProfileFile& file) : file_(file) {}
+
+  void String(const char* section, const char* key, const std::string& value) {
+    if (!file_.WriteString(section, key, value)) Report(file_.LastError());
+  }
+  void Integer(const char* section, const char* key, int value) {
+    if (!file_.WriteInteger(section, key, value)) Report(file_.LastError());
+  }
+  void Bool(const char* section, const char* key, bool value) {
+    if (!file_.WriteBool(section, key, value)) Report(file_.LastError());
+  }
+  void Report(const std::string& reason) {
+    if (reported_.insert(reason).second) std::cerr << "Stowmaster: " << reason << "\n";
+  }
+
+ private:
+  TProfileFile& file_;
+  std::set<std::string> reported_;
+};
+
+// The password is stored only in its protected form; when it cannot be protected the key keeps
+// what it held, and the clear text never reaches the file.
+void WritePassword(TSettingsWriter& writer, const std::string& clear) {
+  TSecretStore store(TSecretStore::DefaultConfigFolder());
+  const std::optional<std::string> stored = store.Protect(clear);
+  if (stored)
+    writer.String(kFtp, "Password", *stored);
+  else
+    writer.Report("the FTP password was not saved: " + store.LastError());
+}
+
+std::string ReadPassword(const TProfileFile& file) {
+  const std::string stored = file.ReadString(kFtp, "Password", "mulberry");
+  TSecretStore store(TSecretStore::DefaultConfigFolder());
+  return store.Unprotect(stored);
+}
+
+}  // namespace
+
+void LoadSettings() {
+  const TProfileFile file(SettingsPath());
+  if (!file.Exists()) return;
+  TMainForm& f = *MainForm;
+  SelectStoredItem(*f.CommsSeln, file.ReadInteger(kComms, "Mode", 0));
+  f.IPA1->SetText(file.ReadString(kFtp, "IP Field 1", "192"));
+  f.IPA2->SetText(file.ReadString(kFtp, "IP Field 2", "168"));
+  f.IPA3->SetText(file.ReadString(kFtp, "IP Field 3", "1"));
+  f.IPA4->SetText(file.ReadString(kFtp, "IP Field 4", "77"));
+  f.ServerName->SetText(file.ReadString(kFtp, "Server Name", "slug"));
+  // After the fields, whose change events select a choice of their own.
+  SelectStoredItem(*f.ServerIDSeln, file.ReadInteger(kFtp, "IDType", 0));
+  f.port->SetText(file.ReadString(kFtp, "Port", "21"));
+  f.UserName->SetText(file.ReadString(kFtp, "Username", "anonymous"));
+  f.Password->SetText(ReadPassword(file));
+  RunState.NoConfigScreens = file.ReadBool(kApplication, "NoConfigScreens", false);
+}
+
+void SaveSettings() {
+  TProfileFile file(SettingsPath());
+  TSettingsWriter write(file);
+  const TMainForm& f = *MainForm;
+  write.String(kIntro, "Aim", "This is ini file for Stowmaster");
+  write.String(kIntro, "Stored: ", StoredStamp());
+  write.Integer(kComms, "Mode", f.CommsSeln->ItemIndex());
+  write.String(kFtp, "IP Field 1", f.IPA1->Text());
+  write.String(kFtp, "IP Field 2", f.IPA2->Text());
+  write.String(kFtp, "IP Field 3", f.IPA3->Text());
+  write.String(kFtp, "IP Field 4", f.IPA4->Text());
+  write.String(kFtp, "Server Name", f.ServerName->Text());
+  write.Integer(kFtp, "IDType", f.ServerIDSeln->ItemIndex());
+  write.String(kFtp, "Port", f.port->Text());
+  write.String(kFtp, "Username", f.UserName->Text());
+  WritePassword(write, f.Password->Text());
+  // Only ever set by hand: a run that saves the settings has shown the screens.
+  write.Bool(kApplication, "NoConfigScreens", false);
+}

@@ -1,0 +1,50 @@
+#include "settings/LogFile.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "app/RunState.h"
+#include "settings/ReplacingWrite.h"
+#include "toolkit/Clock.h"
+#include "ui/MainForm.h"
+#include "util/TextRoutines.h"
+
+namespace {
+
+// Scripts name the log folder with "\" for Windows users; here the separator is "/".
+std::string LocalFolder(const std::string& folder) {
+  std::string local = Trim(folder);
+  std::replace(local.begin(), local.end(), '\\', '/');
+  if (!local.empty() && local.back() != '/') local += '/';
+  return local;
+}
+
+// The title comes from the script; one that would reach into another folder, or that a file
+// name cannot hold, names no log file.
+bool UsableInFileName(const std::string& title) {
+  return title.find('/') == std::string::npos && title.find('\0') == std::string::npos;
+}
+
+std::string LogContent(const std::string& title) {
+  const std::tm now = LocalNow();
+  std::string content = "Log file for installation of " + title + "\r\n";
+  content += ShortDateText(now) + " @ " + LongTimeText(now) + "\r\n";
+  content += "\r\n";
+  for (int i = 0; i < RunState.LogLineCount; ++i) content += RunState.LogLines[i] + "\r\n";
+  return content;
+}
+
+}  // namespace
+
+void SaveLogFile(const std::string& folder) {
+  const std::string title = MainForm->Title->Caption();
+  if (!UsableInFileName(title)) {
+    std::cerr << "Stowmaster: the log file was not written: the title \"" << title
+              << "\" cannot be part of a file name\n";
+    return;
+  }
+  const std::string path = LocalFolder(folder) + title + "_log.txt";
+  std::string error;
+  if (!WriteFileReplacing(path, LogContent(title), error))
+    std::cerr << "Stowmaster: the log file was not written: " << error << "\n";
+}

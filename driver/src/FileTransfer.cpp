@@ -1,0 +1,191 @@
+#include "FileTransfer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "ByteOrder.h"
+#include "LocalFiles.h"
+
+namespace stowmaster::usb {
+namespace {
+
+constexpr int kMaxListingPackets = 100000;
+
+std::vector<uint8_t> PathPayload(const std::string& path) {
+  std::vector<uint8_t> payload(path.begin(), path.end());
+  payload.push_back(0);
+  return payload;
+}
+
+std::vector<uint8_t> TransferRequest(uint8_t direction, const std::string& path) {
+  std::vector<uint8_t> payload(3 + path.size() + 1, 0);
+  payload[0] = direction;
+  Store16(payload.data() + 1, static_cast<uint16_t>(path.size() + 1));
+  std::memcpy(payload.data() + 3, path.data(), path.size());
+  return payload;
+}
+
+void SetPercent(TransferControl& control, uint64_t done, uint64_t total) {
+  const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+  control.percent.store(percent);
+}
+
+// "\A\B.tap" -> "\A\" and "B.tap"; "\B.tap" -> "\" and "B.tap".
+void SplitReceiverPath(const std::string& path, std::string& folder, std::string& name) {
+  const size_t slash = path.rfind('\\');
+  folder = slash == std::string::npos ? std::string("\\") : path.substr(0, slash + 1);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A receiver keeps the old tail of a file it overwrites, so an existing file goes first.
+bool RemoveExistingTarget(PacketLink& link, const LinkTimings& timings, const std::string& path) {
+  std::string folder, name;
+  SplitReceiverPath(path, folder, name);
+  std::vector<DirEntry> entries;
+  if (!ListFolder(link, timings, folder, entries)) return false;
+  for (const DirEntry& entry : entries) {
+    if (entry.name != name) continue;
+    if (entry.type == kEntryFolder) return false;
+    return link.Exchange(kDeleteRequest, PathPayload(path), timings.exchangeMs);
+  }
+  return true;
+}
+
+bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t size,
+                  TransferControl& control) {
+  std::vector<uint8_t> payload(8 + kFileChunk);
+  std::vector<uint8_t> buffer;
+  uint64_t offset = 0;
+  while (offset < size) {
+    if (control.cancel.load()) return false;
+    const size_t length =
+        ChunkLength(static_cast<size_t>(std::min<uint64_t>(kFileChunk, size - offset)));
+    if (!ReadFully(fd, payload.data() + 8, length)) return false;
+    Store64(payload.data(), offset);
+    if (!link.Send(kFileData, payload.data(), 8 + length, timings.exchangeMs)) return false;
+    PacketView reply;
+    if (!link.Receive(buffer, reply, timings.exchangeMs) || reply.command != kSuccess) return false;
+    offset += length;
+    SetPercent(control, offset, size);
+  }
+  return true;
+}
+
+bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t size,
+                     TransferControl& control) {
+  const std::vector<uint8_t> none;
+  std::vector<uint8_t> buffer;
+  uint64_t received = 0;
+  for (;;) {
+    if (control.cancel.load()) return false;
+    PacketView packet;
+    if (!link.Receive(buffer, packet, timings.exchangeMs)) return false;
+    if (packet.command == kFileEnd) {
+      link.Send(kSuccess, none, timings.shortMs);
+      return received == size;
+    }
+    if (packet.command != kFileData || packet.payloadLength < 8) return false;
+    const uint64_t offset = Load64(packet.payload);
+    const size_t length = packet.payloadLength - 8;
+    if (offset != received || length > size - received) return false;
+    if (!WriteFully(fd, packet.payload + 8, length)) return false;
+    received += length;
+    if (!link.Send(kSuccess, none, timings.exchangeMs)) return false;
+    SetPercent(control, received, size);
+  }
+}
+
+}  // namespace
+
+size_t ChunkLength(size_t wanted) {
+  size_t length = wanted;
+  for (;;) {
+    const size_t packet = 16 + length;
+    const size_t wire = packet + (packet & 1);
+    if (wire % 512 != 0) return length;
+    length -= 2;
+  }
+}
+
+bool ListFolder(PacketLink& link, const LinkTimings& timings, const std::string& folder,
+                std::vector<DirEntry>& entries) {
+  entries.clear();
+  if (!link.Send(kListRequest, PathPayload(folder), timings.exchangeMs)) return false;
+  const std::vector<uint8_t> none;
+  std::vector<uint8_t> buffer;
+  for (int packets = 0; packets < kMaxListingPackets; ++packets) {
+    PacketView reply;
+    if (!link.Receive(buffer, reply, timings.exchangeMs)) return false;
+    if (reply.command == kListEnd) return true;
+    if (reply.command != kListEntries) return false;
+    for (size_t at = 0; at + kEntrySize <= reply.payloadLength; at += kEntrySize)
+      entries.push_back(DecodeEntry(reply.payload + at));
+    if (!link.Send(kSuccess, none, timings.exchangeMs)) return false;
+  }
+  return false;
+}
+
+bool RunUpload(PacketLink& link, const LinkTimings& timings, const std::string& receiverPath,
+               const std::string& localPath, TransferControl& control) {
+  if (receiverPath.empty() || receiverPath.size() > kEntryNameMax) return false;
+  const FileHandle file(open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+
+  if (!RemoveExistingTarget(link, timings, receiverPath)) return false;
+  if (!link.Exchange(kTransferRequest, TransferRequest(0, receiverPath), timings.exchangeMs))
+    return false;
+  DirEntry entry;
+  SetEntryTime(entry, info.st_mtime);
+  entry.type = kEntryFile;
+  entry.size = size;
+  entry.name = receiverPath;
+  const EntryBytes start = EncodeEntry(entry);
+  if (!link.Exchange(kFileStart, std::vector<uint8_t>(start.begin(), start.end()),
+                     timings.exchangeMs))
+    return false;
+  if (!SendFileData(link, timings, file.Get(), size, control)) return false;
+  if (!link.Exchange(kFileEnd, {}, timings.exchangeMs)) return false;
+  SetPercent(control, size, size);
+  return true;
+}
+
+bool RunDownload(PacketLink& link, const LinkTimings& timings, const std::string& localPath,
+                 const std::string& receiverPath, TransferControl& control) {
+  TemporaryFile temp(localPath);
+  if (!temp.IsOpen()) return false;
+  if (!link.Send(kTransferRequest, TransferRequest(1, receiverPath), timings.exchangeMs))
+    return false;
+  std::vector<uint8_t> buffer;
+  PacketView start;
+  if (!link.Receive(buffer, start, timings.exchangeMs)) return false;
+  if (start.command != kFileStart || start.payloadLength < kEntrySize) return false;
+  const uint64_t size = DecodeEntry(start.payload).size;
+  if (!link.Send(kSuccess, {}, timings.exchangeMs)) return false;
+  if (!ReceiveFileData(link, timings, temp.Fd(), size, control)) return false;
+  if (!temp.Commit()) return false;
+  SetPercent(control, size, size);
+  return true;
+}
+
+void CancelTransfer(PacketLink& link, const LinkTimings& timings) {
+  std::vector<uint8_t> buffer;
+  for (int attempt = 0; attempt < 2 && !link.Gone(); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timings.cancelGapMs));
+    if (!link.Send(kCancel, {}, timings.shortMs)) continue;
+    // Packets the receiver had already sent may come before the cancel's reply.
+    for (int stale = 0; stale < 4; ++stale) {
+      PacketView reply;
+      if (!link.Receive(buffer, reply, timings.shortMs) || reply.command == kSuccess) break;
+    }
+  }
+}
+
+}  // namespace stowmaster::usb

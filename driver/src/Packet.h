@@ -1,0 +1,71 @@
+#pragma once
+// Packets as they travel over the link: Length (u16, whole packet), Check (u16), Command (u32),
+// payload, all big-endian; on the wire every 16-bit byte pair is swapped.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace stowmaster::usb {
+
+enum Command : uint32_t {
+  kFail = 0x0001,
+  kSuccess = 0x0002,
+  kCancel = 0x0003,
+  kReady = 0x0100,
+  kReset = 0x0101,
+  kTurbo = 0x0102,
+  kDiskSizeRequest = 0x1000,
+  kDiskSizeReply = 0x1001,
+  kListRequest = 0x1002,
+  kListEntries = 0x1003,
+  kListEnd = 0x1004,
+  kDeleteRequest = 0x1005,
+  kRenameRequest = 0x1006,
+  kMakeDirRequest = 0x1007,
+  kTransferRequest = 0x1008,
+  kFileStart = 0x1009,
+  kFileData = 0x100A,
+  kFileEnd = 0x100B,
+};
+
+// FAIL reply codes.
+enum FailCode : uint32_t {
+  kFailCheck = 1,
+  kFailUnknownCommand = 2,
+  kFailInvalidCommand = 3,
+  kFailBlockSize = 5,
+  kFailRunning = 6,
+  kFailMemoryFull = 7,
+};
+
+constexpr size_t kHeaderSize = 8;
+constexpr size_t kMaxPacket = 0xFFFF;
+constexpr size_t kMaxPayload = kMaxPacket - kHeaderSize;
+// A read asks for this much: the largest packet plus padding, a multiple of the USB packet size.
+constexpr size_t kReadBufferSize = 0x10000;
+
+// The wire bytes of one packet; empty when the payload does not fit. An odd-length packet gets one
+// zero byte of padding, and a transfer whose size would be a multiple of 512 bytes gets two more,
+// since receivers mishandle such transfers.
+std::vector<uint8_t> FramePacket(uint32_t command, const uint8_t* payload, size_t length);
+
+// Undoes the wire's pair swap over the bytes received (a trailing odd byte stays as it is).
+void UnswapPairs(uint8_t* bytes, size_t count);
+
+// Length of the packet in count unswapped bytes: its Length field when that is plausible (at least
+// a header, at most count), else count, so that a caller checking the packet sees the fault.
+size_t ReceivedPacketLength(const uint8_t* bytes, size_t count);
+
+enum class PacketFault { kNone, kCheck, kEmpty, kLength };
+
+struct PacketView {
+  uint32_t command = 0;
+  const uint8_t* payload = nullptr;
+  size_t payloadLength = 0;
+};
+
+// Validates count unswapped bytes as one packet: header present, Length within the bytes, check
+// value correct. Never reads beyond count.
+PacketFault ParsePacket(const uint8_t* bytes, size_t count, PacketView& out);
+
+}  // namespace stowmaster::usb

@@ -1,0 +1,48 @@
+#pragma once
+// What the protocol engine needs from a link to a receiver: open and close one device, move bytes
+// with a time-out, identify the device, and report arrivals and removals.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace stowmaster::usb {
+
+// Told by a transport, from any of its threads, when a receiver arrives or leaves.
+class DeviceListener {
+ public:
+  virtual ~DeviceListener() = default;
+  virtual void DeviceArrived(const std::string& name) = 0;
+  virtual void DeviceLeft(const std::string& name) = 0;
+};
+
+struct DeviceIdentity {
+  uint32_t vendorId = 0;
+  uint32_t productId = 0;
+  uint16_t version = 0;
+};
+
+enum class ReadStatus { kOk, kTimeout, kGone };
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+
+  // Starts arrival and removal reports to listener for devices that arrive later. False: this
+  // transport cannot report them; the caller must poll.
+  virtual bool StartHotplug(DeviceListener& listener) = 0;
+  virtual void StopHotplug() = 0;
+
+  // True when a receiver (the named one, or any when name is empty) is attached and can be opened.
+  virtual bool Probe() = 0;
+  // Opens the named receiver, or the first one when name is empty; fills the name opened.
+  virtual bool Open(const std::string& name, std::string& openedName) = 0;
+  virtual void Close() = 0;
+  virtual DeviceIdentity Identity() const = 0;
+
+  // Sends all bytes as one transfer. False on any failure; gone is set when the device left.
+  virtual bool Write(const uint8_t* data, size_t length, int timeoutMs, bool& gone) = 0;
+  // Reads one transfer of at most capacity bytes.
+  virtual ReadStatus Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& received) = 0;
+};
+
+}  // namespace stowmaster::usb

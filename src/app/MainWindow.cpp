@@ -3,6 +3,10 @@
 #include "app/ClosePaths.h"
 #include "app/InstallRun.h"
 #include "app/KeyHandlers.h"
+#include "ftp/PocoFtpClient.h"
+#include "receiver/ReceiverLink.h"
+#include "script/Conditionals.h"
+#include "script/ScriptSelection.h"
 #include "toolkit/EventLoop.h"
 #include "ui/ArrangeWindow.h"
 #include "ui/MainForm.h"
@@ -21,13 +25,18 @@ void BindHandlers(TMainForm& f) {
   f.AYS_Yes->OnClick = DoAbort;
   f.AYS_No->OnClick = DoReturn;
   f.ContinueButton->OnClick = DoContinue;
+  f.YesButton->OnClick = ChooseYes;
+  f.NoButton->OnClick = ChooseNo;
+  f.CfgButton->OnClick = ChooseFile;
   for (TEdit* ip : {f.IPA1, f.IPA2, f.IPA3, f.IPA4}) ip->OnChange = UseIPAddress;
   f.ServerName->OnChange = UseServerName;
   f.ShowMessageTimer.OnTimer = ShowTimeComplete;
+  f.KeepAliveTimer.OnTimer = KeepFTPAlive;
 }
 }  // namespace
 
 std::unique_ptr<TMainForm> CreateMainWindow() {
+  TMainForm::FtpClientFactory = [] { return std::make_shared<TPocoFtpClient>(); };
   auto form = std::make_unique<TMainForm>();
   MainForm = form.get();
   BindHandlers(*form);

@@ -7,3 +7,14 @@ void DoCopyFile(const std::string& argument);
 void DoDeleteFile(const std::string& argument);
 void DoMkDir(const std::string& argument);
 void DoRmDir(const std::string& argument);
+
+// The steps of a copy, for the statements above and their tests.
+
+// Fills the run's file list with the files that match a mapped source pattern, at most 50, in
+// the order the search found them; returns their number.
+int ExpandWildcard(const std::string& pattern);
+// Copies by the sides of "{source} to {destination}": local to local, one side the receiver,
+// or receiver to receiver through a local temporary file.
+void RouteCopy(const std::string& text, bool noOverwrite);
+// Copies one file when one side is the receiver, with its checks, messages and the copy wait.
+void CopyOneFile(const std::string& source, const std::string& destination, bool noOverwrite);

@@ -1,0 +1,100 @@
+#include "app/RunState.h"
+#include "receiver/CopyPaths.h"
+#include "receiver/FileActions.h"
+#include "receiver/ReceiverPath.h"
+#include "toolkit/EventLoop.h"
+#include "toolkit/LocalFiles.h"
+#include "ui/MainForm.h"
+#include "ui/MessagePanes.h"
+#include "util/TextRoutines.h"
+
+namespace {
+
+constexpr std::size_t kDestinationLimit = 100;
+constexpr std::size_t kMarkerCut = 100;
+const std::string kNoOverwrite = ":NoOverwrite";
+const std::string kSeparator = " to ";
+const std::string kTemporaryName = "Stowmaster.temp";
+
+struct TCopyPaths {
+  std::string Source;
+  std::string Destination;
+};
+
+TCopyPaths SplitCopyText(const std::string& text) {
+  const std::size_t at = text.find(kSeparator);
+  if (at == std::string::npos) return {Trim(text), ""};
+  return {Trim(text.substr(0, at)), Trim(text.substr(at + kSeparator.size(), kDestinationLimit))};
+}
+
+// Takes the marker and what follows it (with the character before it) off the argument.
+bool TakeNoOverwrite(std::string& argument) {
+  const std::size_t at = argument.find(kNoOverwrite);
+  if (at == std::string::npos || at == 0) return false;
+  argument.erase(at - 1, kMarkerCut);
+  return true;
+}
+
+bool HasWildcard(const std::string& text) {
+  return text.find_first_of("*?") != std::string::npos;
+}
+
+void CopyEveryMatch(int count, const std::string& destination, bool noOverwrite) {
+  for (int i = 0; i < count; ++i) {
+    ToggleDisplayProgress();
+    // No new copy starts while the user decides whether to abort.
+    WaitUntil([] { return MainForm == nullptr || !MainForm->AYS->Visible(); });
+    RouteCopy(RunState.FileList[i] + kSeparator + destination, noOverwrite);
+  }
+}
+
+std::string TemporaryPath() {
+  return RunState.AppDir + kTemporaryName;
+}
+
+// Receiver to receiver: down into a local temporary file, up again, then the file goes. A
+// temporary file left by an earlier run is removed first, so a failed download can never send
+// an old file up in its place. Sent into a folder, the file keeps its own name.
+void CopyThroughTemporaryFile(const TCopyPaths& paths, bool noOverwrite) {
+  const std::string temporary = TemporaryPath();
+  DeleteLocalFile(temporary);
+  std::string destination = paths.Destination;
+  if (EndsWithSeparator(destination)) destination += NameOf(paths.Source);
+  CopyOneFile(paths.Source, temporary, false);
+  CopyOneFile(temporary, destination, noOverwrite);
+  DeleteLocalFile(temporary);
+}
+
+}  // namespace
+
+void DoCopyFile(const std::string& argument) {
+  std::string rest = argument;
+  const bool noOverwrite = TakeNoOverwrite(rest);
+  const TCopyPaths written = SplitCopyText(rest);
+  const std::string source = MapScriptPath(written.Source, TPathRole::Source);
+  const std::string destination = MapScriptPath(written.Destination, TPathRole::Destination);
+  if (!HasWildcard(rest)) {
+    RouteCopy(source + kSeparator + destination, noOverwrite);
+    return;
+  }
+  const int count = ExpandWildcard(source);
+  if (count == 0) {
+    ShowProgressMsg("Error: Unable to locate any files satisfying \"" + source + "\"", true, 5);
+    RunState.InstallFailed = true;
+    return;
+  }
+  CopyEveryMatch(count, destination, noOverwrite);
+}
+
+void RouteCopy(const std::string& text, bool noOverwrite) {
+  const TCopyPaths paths = SplitCopyText(Trim(text));
+  const int onReceiver = IsRoutedToReceiver(paths.Source) + IsRoutedToReceiver(paths.Destination);
+  if (onReceiver == 0) {
+    // Between two local files nothing is reported, whatever the outcome.
+    CopyLocalFile(paths.Source, paths.Destination, noOverwrite);
+  } else if (onReceiver == 1) {
+    CopyOneFile(paths.Source, paths.Destination, noOverwrite);
+  } else {
+    CopyThroughTemporaryFile(paths, noOverwrite);
+  }
+}

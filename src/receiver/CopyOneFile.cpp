@@ -1,0 +1,144 @@
+#include <memory>
+
+#include "app/RunState.h"
+#include "receiver/CopyPaths.h"
+#include "receiver/FileActions.h"
+#include "receiver/ReceiverLink.h"
+#include "toolkit/EventLoop.h"
+#include "toolkit/LocalFiles.h"
+#include "ui/MainForm.h"
+#include "ui/MessagePanes.h"
+
+namespace {
+
+constexpr int kUsbPollMs = 100;
+
+bool Demonstration() {
+  return RunState.CommsMode != 1 && RunState.CommsMode != 2;
+}
+
+void ShowRoutine(const std::string& text) {
+  ShowProgressMsg(text, false, RunState.MsgTime);
+}
+
+void ShowFailure(const std::string& text) {
+  ShowProgressMsg(text, true, 5);
+  RunState.InstallFailed = true;
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+void ShowCopyPercent(int percent) {
+  if (RunState.MsgTime > 0 && RunState.DisplayProgress)
+    ShowHelpText("Copy " + std::to_string(percent) + "% complete");
+}
+
+bool FolderExists(const std::string& folder) {
+  return IsReceiverSide(folder) ? ToppyDirectoryExists(folder) : LocalFolderExists(folder);
+}
+
+// In demonstration mode a receiver path or an absolute local path counts as present: only a
+// relative local path is really looked for.
+bool SourcePresent(const std::string& source) {
+  if (AnyFileExists(source)) return true;
+  if (!Demonstration()) return false;
+  return source.find(':') != std::string::npos || (!source.empty() && source.front() == '/');
+}
+
+// Between two passes the wait over USB blocks until the next event or poll tick; the other
+// modes wait inside the percentage call or not at all.
+class TCopyPollTick {
+ public:
+  TCopyPollTick() : active_(RunState.CommsMode == 1) {
+    if (active_) id_ = Loop().StartTimer(kUsbPollMs, [] {});
+  }
+  ~TCopyPollTick() {
+    if (active_ && HasLoop()) Loop().StopTimer(id_);
+  }
+  void Wait() {
+    if (active_) Loop().WaitForEvents();
+  }
+
+ private:
+  bool active_;
+  TEventLoop::TTimerId id_ = 0;
+};
+
+void WaitForCopy() {
+  TCopyPollTick tick;
+  for (;;) {
+    Loop().ProcessPendingEvents();
+    ShowCopyPercent(ToppyCopyProgress());
+    if (RunState.CopyFinished) return;
+    tick.Wait();
+  }
+}
+
+// Starts the copy and waits for its end. A download goes to a temporary file beside the
+// target, which takes the target's place only once the copy has ended well.
+bool CopyAndWait(const std::string& source, const std::string& destination, bool noOverwrite) {
+  std::unique_ptr<TLocalReplacement> download;
+  std::string target = destination;
+  if (!Demonstration() && IsReceiverSide(source)) {
+    download = std::make_unique<TLocalReplacement>(destination);
+    if (!download->Valid()) return false;
+    target = download->TempPath();
+  }
+  if (!ToppyCopyFile(source, target)) return false;
+  WaitForCopy();
+  if (RunState.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
+  if (download && !RunState.CopyFailed && !download->Commit(noOverwrite))
+    RunState.CopyFailed = true;
+  return true;
+}
+
+}  // namespace
+
+void CopyOneFile(const std::string& source, const std::string& given, bool noOverwrite) {
+  const std::string name = NameOf(source);
+  std::string destination = given;
+  std::string folder = FolderOf(destination);
+  const bool intoFolder = EndsWithSeparator(destination);
+  if (intoFolder) {
+    folder = destination.substr(0, destination.size() - 1);
+    destination += name;
+  }
+  const std::string what = Quoted(name) + " to " + Quoted(destination);
+  if (intoFolder && IsReceiverSide(source) && !IsReceiverSide(destination) &&
+      !IsSafeNameForLocalFolder(name)) {
+    // A name from the receiver must not lead the local file outside its folder.
+    ShowFailure("Error: Failed to copy " + what);
+    return;
+  }
+
+  ShowRoutine("Checking that directory " + Quoted(folder) + " exists");
+  if (!FolderExists(folder) && !Demonstration()) {
+    ShowFailure("Error: Destination directory " + Quoted(folder) + " does not exist");
+    return;
+  }
+  if (noOverwrite && !Demonstration() && AnyFileExists(destination)) {
+    ShowRoutine(destination + " already exists and not overwritten");
+    return;
+  }
+  if (!SourcePresent(source)) {
+    ShowFailure("Error: Unable to locate " + Quoted(name) + " in selected directory");
+    return;
+  }
+
+  ShowRoutine("Copying " + what);
+  RunState.CopyFinished = false;
+  RunState.CopyFailed = false;
+  RunState.CopyProgress = 0;
+  ShowCopyPercent(0);
+  if (!CopyAndWait(source, destination, noOverwrite)) {
+    // No copy is under way, and a wait for its end (closing the program) must not hang.
+    RunState.CopyFinished = true;
+    ShowFailure("Error: Failed to copy " + what);
+  } else if (RunState.CopyFailed) {
+    ShowFailure("Failure during copy of " + what);
+  } else {
+    ShowRoutine("Successfully copied " + what);
+  }
+}

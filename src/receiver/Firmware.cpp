@@ -1,0 +1,84 @@
+#include "receiver/Firmware.h"
+
+#include <optional>
+
+#include "app/RunState.h"
+#include "ftp/ToppyFTP.h"
+#include "receiver/LinkObjects.h"
+#include "receiver/LinkShield.h"
+#include "receiver/ReceiverLink.h"
+#include "toolkit/LocalFiles.h"
+#include "ui/MainForm.h"
+#include "ui/MessagePanes.h"
+#include "util/Delay.h"
+#include "util/ShellOpen.h"
+
+namespace {
+
+const char* const kDownloadProgram = "TFDN_USB.exe";
+const char* const kHandOverFailure = "Firmware download exception failure";
+constexpr double kReleaseSeconds = 3;
+
+void ShowFailure(const std::string& text) {
+  ShowProgressMsg(text, true, 5);
+  RunState.InstallFailed = true;
+}
+
+std::string FirmwarePathOf(const std::string& argument) {
+  if (argument.find_first_of("/\\") == std::string::npos)
+    return RunState.AppDir + "Source\\" + argument;
+  return argument;
+}
+
+// A firmware file ends with ".tfd", in these letters, and holds ".tfd" nowhere else.
+bool IsFirmwareFile(const std::string& path) {
+  const std::size_t at = path.find(".tfd");
+  return at != std::string::npos && at + 4 == path.size() && LocalFileExists(path);
+}
+
+std::string SystemPath(const std::string& path) {
+  return NativeLocalPath(path).value_or(path);
+}
+
+// The download program needs the receiver to itself: the link is closed and the component
+// released before it starts. It is given the firmware path as its one argument and is not
+// waited for; whether it started is not looked at.
+void HandOverByUsb(const std::string& path) {
+  CloseToppyLink();
+  Delay(true, kReleaseSeconds);
+  if (RunState.TestMode) return;
+  std::string message;
+  ShellOpen(SystemPath(RunState.AppDir + kDownloadProgram), SystemPath(path),
+            SystemPath(RunState.AppDir), MainForm, message);
+}
+
+void HandOverByFtp(const std::string& path) {
+  ShowProgressMsg("Firmware download initiated", false, RunState.MsgTime);
+  if (RunState.TestMode) return;
+  const auto loaded = Shielded(
+      kHandOverFailure, std::optional<bool>(),
+      [&] { return std::optional<bool>(FtpLink().LoadNewFirmware(SystemPath(path))); }, true);
+  if (loaded == false) ShowFailure("Firmware download failure");
+}
+
+}  // namespace
+
+void DoLoadFw(const std::string& argument) {
+  const std::string path = FirmwarePathOf(argument);
+  if (!IsFirmwareFile(path)) {
+    ShowFailure("Invalid/Missing firmware file");
+    return;
+  }
+  if (!LocalFileExists(RunState.AppDir + kDownloadProgram)) {
+    ShowFailure("Missing TFDown.exe file");
+    return;
+  }
+  ToppyLoadFirmware(path);
+}
+
+void ToppyLoadFirmware(const std::string& firmwarePath) {
+  if (RunState.CommsMode == 1)
+    ShieldedStep(
+        kHandOverFailure, [&] { HandOverByUsb(firmwarePath); }, true);
+  if (RunState.CommsMode == 2) HandOverByFtp(firmwarePath);
+}

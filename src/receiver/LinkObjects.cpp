@@ -1,0 +1,16 @@
+#include "receiver/LinkObjects.h"
+
+#include <stdexcept>
+
+#include "app/RunState.h"
+#include "receiver/UsbLinkOps.h"
+
+TUsbLinkOps& UsbComponent() {
+  if (TUsbLinkOps* link = UsbLink()) return *link;
+  throw std::logic_error("the USB receiver link is closed");
+}
+
+TToppyFTP& FtpLink() {
+  if (RunState.ToppyFtp) return *RunState.ToppyFtp;
+  throw std::logic_error("the FTP receiver link has not been created");
+}

@@ -1,0 +1,140 @@
+#include "receiver/ReceiverLink.h"
+
+#include "app/RunState.h"
+#include "ftp/ToppyFTP.h"
+#include "receiver/CopyPaths.h"
+#include "receiver/DemoCopy.h"
+#include "receiver/LinkObjects.h"
+#include "receiver/LinkShield.h"
+#include "receiver/UsbLinkOps.h"
+#include "toolkit/LocalFiles.h"
+#include "ui/MessagePanes.h"
+
+namespace {
+
+// One file operation: the demonstration answer in mode 0, else the link's answer, shielded.
+// A USB link that was released (after a firmware hand-over) answers false with the
+// operation's failure message: nothing may use the released component.
+template <class TUsbCall, class TFtpCall>
+bool Dispatch(const char* failureText, bool demoResult, bool fixedResult, TUsbCall usbCall,
+              TFtpCall ftpCall) {
+  switch (RunState.CommsMode) {
+    case 1: {
+      const bool result = UsbLink() != nullptr ? fixedResult : false;
+      return Shielded(failureText, result, [&] { return usbCall(UsbComponent()); });
+    }
+    case 2:
+      return Shielded(failureText, fixedResult, [&] { return ftpCall(FtpLink()); });
+    default:
+      return demoResult;
+  }
+}
+
+// The link is handed local paths in the system's form.
+std::string ForLink(const std::string& path) {
+  if (IsReceiverSide(path)) return path;
+  return NativeLocalPath(path).value_or(path);
+}
+
+}  // namespace
+
+bool ToppyDirectoryExists(const std::string& receiverPath) {
+  std::string path = receiverPath;
+  if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return Dispatch(
+      "DirectoryExists exception failure", false, true,
+      [&](TUsbLinkOps& usb) { return usb.DirectoryExists(path); },
+      [&](TToppyFTP& ftp) { return ftp.DirectoryExists(path); });
+}
+
+bool ToppyFileExists(const std::string& receiverPath) {
+  return Dispatch(
+      "FileExists exception failure", false, true,
+      [&](TUsbLinkOps& usb) { return usb.FileExists(receiverPath); },
+      [&](TToppyFTP& ftp) { return ftp.FileExists(receiverPath); });
+}
+
+bool ToppyCreateDir(const std::string& receiverPath) {
+  return Dispatch(
+      "CreateDir exception failure", false, true,
+      [&](TUsbLinkOps& usb) { return usb.CreateDir(receiverPath); },
+      [&](TToppyFTP& ftp) { return ftp.MkDir(receiverPath); });
+}
+
+bool ToppyRemoveDir(const std::string& receiverPath) {
+  return Dispatch(
+      "RemoveDir exception failure", false, true,
+      [&](TUsbLinkOps& usb) { return usb.RemoveDir(receiverPath); },
+      [&](TToppyFTP& ftp) { return ftp.RmDir(receiverPath); });
+}
+
+bool ToppyDeleteFile(const std::string& receiverPath) {
+  return Dispatch(
+      "Delete file exception failure", false, false,
+      [&](TUsbLinkOps& usb) { return usb.DeleteFile(receiverPath); },
+      [&](TToppyFTP& ftp) { return ftp.DeleteFile(receiverPath); });
+}
+
+bool ToppyCopyFile(const std::string& source, const std::string& destination) {
+  if (RunState.CommsMode != 1 && RunState.CommsMode != 2) {
+    StartDemoCopy();
+    return true;
+  }
+  const std::string from = ForLink(source);
+  const std::string to = ForLink(destination);
+  const bool started = Dispatch(
+      "File copy exception failure", true, false,
+      [&](TUsbLinkOps& usb) { return usb.CopyFile(from, to); },
+      [&](TToppyFTP& ftp) { return ftp.CopyFile(from, to); });
+  // Over FTP the transfer is over when the call returns, whatever it answered.
+  if (RunState.CommsMode == 2) RunState.CopyFinished = true;
+  return started;
+}
+
+int ToppyCopyProgress() {
+  switch (RunState.CommsMode) {
+    case 1:
+      if (UsbLink() == nullptr) {
+        // The component is gone, and with it any end notice: the copy cannot finish well.
+        RunState.CopyFailed = true;
+        RunState.CopyFinished = true;
+        return 0;
+      }
+      try {
+        return UsbLink()->CopyPercent();
+      } catch (const EProcessExit&) {
+        throw;
+      } catch (...) {
+        return 0;
+      }
+    case 2:
+      return 100;
+    default:
+      return DemoCopyStep();
+  }
+}
+
+bool AnyFileExists(const std::string& path) {
+  if (IsReceiverSide(path)) return ToppyFileExists(path);
+  return LocalFileExists(path);
+}
+
+void ToppyReset() {
+  bool done = true;
+  if (!RunState.TestMode && RunState.CommsMode == 1)
+    done = ShieldedStep("Reboot exception failure", [] { UsbComponent().ResetReceiver(); });
+  if (!RunState.TestMode && RunState.CommsMode == 2)
+    done = ShieldedStep("Reboot exception failure", [] { FtpLink().ResetToppy(); });
+  if (done) ShowProgressMsg("Toppy has been instructed to reboot", false, RunState.MsgTime);
+}
+
+void KeepFTPAlive() {
+  if (RunState.CommsMode != 2 || !RunState.LinkOpen || !RunState.ToppyFtp) return;
+  try {
+    RunState.ToppyFtp->KeepConnectionAlive();
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (...) {
+    // A lost connection shows itself at the next receiver operation.
+  }
+}

@@ -1,0 +1,34 @@
+#include "receiver/UsbLinkOps.h"
+
+#include "app/RunState.h"
+
+namespace {
+TUsbLinkFactory factory;
+std::shared_ptr<TUsbLinkOps> current;
+}  // namespace
+
+void SetUsbLinkFactory(TUsbLinkFactory newFactory) {
+  factory = std::move(newFactory);
+}
+
+TUsbLinkOps* UsbLink() {
+  return current.get();
+}
+
+bool CreateUsbLink() {
+  ReleaseUsbLink();
+  if (!factory) return false;
+  try {
+    current = factory();
+  } catch (...) {
+    ReleaseUsbLink();
+    return false;
+  }
+  return current != nullptr;
+}
+
+void ReleaseUsbLink() {
+  current.reset();
+  RunState.Receiver.reset();
+  RunState.EventHandler.reset();
+}

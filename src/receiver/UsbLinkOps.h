@@ -1,0 +1,54 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the receiver facade calls on the USB receiver component. Receiver paths are passed in
+// the form the run writes them ("#:\ProgramFiles\Sub"); the component also takes them without
+// the root marker. Any operation may raise; the facade catches it.
+class TUsbLinkOps {
+ public:
+  virtual ~TUsbLinkOps() = default;
+
+  // The USB access library was loaded when the component was made.
+  virtual bool LibraryLoaded() const = 0;
+  // Begins watching for the receiver; raises when the library is missing or watching has
+  // already begun.
+  virtual void StartDeviceNotification() = 0;
+
+  virtual bool DirectoryExists(const std::string& path) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+  // False on any failure; these two never raise.
+  virtual bool CreateDir(const std::string& path) = 0;
+  virtual bool RemoveDir(const std::string& path) = 0;
+  // True when the receiver confirmed the delete.
+  virtual bool DeleteFile(const std::string& path) = 0;
+  // Starts a background transfer; exactly one path is a receiver path, the other a local path
+  // ready for the system. Its end is reported later by the copy events, which set the run's
+  // CopyFinished (and CopyFailed).
+  virtual bool CopyFile(const std::string& source, const std::string& destination) = 0;
+  // Percent done of the transfer under way.
+  virtual int CopyPercent() = 0;
+  virtual void ResetReceiver() = 0;
+
+  // The names of the plain files (no folders, hidden or system entries) that match the pattern
+  // of the path's last part, as #:\ProgramFiles\*.tap, in the receiver's order, at most limit
+  // of them: the component's FindFirst and FindNext with attributes 0, closed after use.
+  virtual std::vector<std::string> FindFiles(const std::string& pattern, std::size_t limit) = 0;
+};
+
+// Makes the USB receiver component with its event handler, wires the component's events to the
+// handler, and keeps both in the run state (Receiver, EventHandler). Installed by the USB layer;
+// a factory that raises has made nothing that outlives the call.
+using TUsbLinkFactory = std::function<std::shared_ptr<TUsbLinkOps>()>;
+void SetUsbLinkFactory(TUsbLinkFactory factory);
+
+// The component the facade works through while a USB link exists; null before CreateToppyLink
+// and after CloseToppyLink.
+TUsbLinkOps* UsbLink();
+// Makes the link through the factory; false when none is installed or it raised.
+bool CreateUsbLink();
+// Releases the component and its event handler.
+void ReleaseUsbLink();

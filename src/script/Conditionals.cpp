@@ -1,0 +1,69 @@
+#include "script/Conditionals.h"
+
+#include "app/RunState.h"
+#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverPath.h"
+#include "toolkit/EventLoop.h"
+#include "toolkit/LocalFiles.h"
+#include "ui/MainForm.h"
+#include "ui/MessagePanes.h"
+#include "util/TextRoutines.h"
+
+namespace {
+void Answer(bool yes) {
+  RunState.UserAnswer.Answered = true;
+  RunState.UserAnswer.Yes = yes;
+  RunState.MessageTimeUp = true;
+  // Copies: showing a message rewrites the run state's message fields.
+  if (StartsWith(RunState.LastMessage, "Do you want to simulate") && RunState.CommsMode == 0) {
+    // The demonstration question replaced a progress message; put that back.
+    const std::string previous = RunState.PreviousProgressText;
+    ShowProgressMsg(previous, true, 0.01);
+  } else if (RunState.DisplayProgress) {
+    ShowProgressMsg("", true, 0.01);
+  } else {
+    const std::string message = RunState.LastScriptMessage;
+    ShowProgressMsg(message, true, 0.5);
+  }
+  MainForm->HelpPanel->Hide();
+}
+
+bool PathExists(const std::string& path) {
+  const bool folder = !path.empty() && path.back() == '\\';
+  if (StartsWith(path, "#:")) return folder ? ToppyDirectoryExists(path) : ToppyFileExists(path);
+  return folder ? LocalFolderExists(path) : LocalFileExists(path);
+}
+}  // namespace
+
+void ChooseYes() {
+  Answer(true);
+}
+void ChooseNo() {
+  Answer(false);
+}
+
+bool DoUserConditional(const std::string& question, const std::string& help) {
+  TMainForm& f = *MainForm;
+  ShowProgressMsg(question, true, 1);
+  if (!help.empty()) ShowHelpText(help);
+  RunState.UserAnswer.Answered = false;
+  f.YesButton->Show();
+  f.NoButton->Show();
+  WaitUntil([] { return RunState.UserAnswer.Answered; });
+  f.HelpPanel->Hide();
+  f.YesButton->Hide();
+  f.NoButton->Hide();
+  const bool yes = RunState.UserAnswer.Yes;
+  ShowProgressMsg(question + (yes ? ": Yes" : ": No"), false, RunState.MsgTime);
+  return yes;
+}
+
+bool DoFileConditional(const std::string& path, const std::string& help) {
+  const std::string mapped = Trim(MapScriptPath(path, TPathRole::Destination));
+  ShowProgressMsg("Checking to see if \"" + mapped + "\" exists", false, RunState.MsgTime);
+  if (!help.empty()) ShowHelpText(help);
+  const bool found = PathExists(mapped);
+  if (RunState.DisplayProgress) MainForm->HelpPanel->Hide();
+  ShowProgressMsg(found ? "Found " + mapped : "Not Found: " + mapped, false, RunState.MsgTime);
+  return found;
+}

@@ -1,0 +1,128 @@
+#include "script/StatementTable.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/RunState.h"
+#include "script/ScriptText.h"
+#include "ui/MessagePanes.h"
+#include "util/TextRoutines.h"
+
+namespace {
+constexpr int kMostLevels = 10;
+
+struct TLevel {
+  int help = 0;
+  int jump = 0;
+  int elseEntry = 0;  // 0: the level has no "Else:" yet
+};
+
+std::string Jump(int entry) {
+  return "GoTo: " + std::to_string(entry);
+}
+
+bool Contains(const std::string& line, const char* text) {
+  return line.find(text) != std::string::npos;
+}
+
+// Builds the table line by line; a line that ends the build reports why and makes Add false.
+class TTableBuilder {
+ public:
+  bool Add(const std::string& line) {
+    if (!Contains(line, "UserConditional:") && !Contains(line, "FileConditional:") &&
+        !Contains(line, "Else") && !Contains(line, "EndCondition:") && !Contains(line, "Help:"))
+      return AddOrdinary(line);
+    if (StartsWith(line, "UserConditional:")) return Open(line);
+    if (StartsWith(line, "Help:")) return SetHelp(line);
+    if (StartsWith(line, "FileConditional:")) return Open(DemonstrationForm(line));
+    if (StartsWith(line, "Else")) return AddElse();
+    if (StartsWith(line, "EndCondition:")) return Close();
+    // Mentions a block keyword after its own keyword: such a line takes no entry.
+    return true;
+  }
+
+  bool Finish() {
+    const bool balanced = depth_ == 0;
+    if (!balanced) Fail("Not enough \"EndConditional:\" statements in configuration file");
+    RunState.StatementCount = next_;
+    return balanced;
+  }
+
+ private:
+  bool Fail(const std::string& message) {
+    ShowProgressMsg(message, true, 5);
+    return false;
+  }
+  // Entries up to and including the end entry must fit in the table.
+  bool Room(int entries) { return next_ + entries <= kStatementCapacity; }
+  bool TooMany() { return Fail("Too many statements in configuration file"); }
+
+  bool AddOrdinary(const std::string& line) {
+    RunState.Statements[next_] = line;
+    if (next_ + 3 >= kStatementCapacity) return TooMany();
+    ++next_;
+    return true;
+  }
+
+  bool Open(const std::string& line) {
+    if (depth_ == kMostLevels)
+      return Fail("> 10 levels of nesting of conditional statements in configuration file");
+    if (!Room(3)) return TooMany();
+    TLevel& level = levels_[depth_++];
+    level = TLevel{next_ + 1, next_ + 2, 0};
+    RunState.Statements[next_] = line;
+    RunState.Statements[next_ + 1].clear();
+    next_ += 3;
+    return true;
+  }
+
+  // Help and Else outside any conditional have no entry to write to; they are script errors,
+  // as the statements after a stray "Else:" would otherwise run unconditionally.
+  bool SetHelp(const std::string& line) {
+    if (depth_ == 0) return Fail("\"Help:\" outside a conditional statement in configuration file");
+    RunState.Statements[levels_[depth_ - 1].help] = Trim(CopyChars(line, 6, 500));
+    return true;
+  }
+
+  bool AddElse() {
+    if (depth_ == 0) return Fail("\"Else:\" outside a conditional statement in configuration file");
+    if (!Room(1)) return TooMany();
+    TLevel& level = levels_[depth_ - 1];
+    level.elseEntry = next_;
+    RunState.Statements[level.jump] = Jump(next_ + 1);
+    ++next_;
+    return true;
+  }
+
+  bool Close() {
+    if (depth_ == 0) return Fail("Too many \"EndConditional:\" statements in configuration file");
+    const TLevel& level = levels_[--depth_];
+    RunState.Statements[level.elseEntry != 0 ? level.elseEntry : level.jump] = Jump(next_);
+    return true;
+  }
+
+  // In demonstration mode a test of a receiver file becomes a question to the user.
+  static std::string DemonstrationForm(const std::string& line) {
+    if (RunState.CommsMode != 0 || !Contains(line, "#:")) return line;
+    return "UserConditional: Do you want to simulate \"" + Trim(CopyChars(line, 17, 100)) +
+           "\" being present (Y/N)?";
+  }
+
+  int next_ = 1;
+  int depth_ = 0;
+  std::array<TLevel, kMostLevels> levels_{};
+};
+}  // namespace
+
+bool BuildStatementTable() {
+  for (auto& entry : RunState.Statements) entry.clear();
+  TTableBuilder builder;
+  const int count = std::min(RunState.StatementCount, kScriptLineCapacity);
+  for (int n = 1; n <= count; ++n) {
+    const std::string line = Trim(RunState.ScriptLines[n]);
+    if (line.empty()) continue;
+    if (!builder.Add(line)) return false;
+  }
+  return builder.Finish();
+}

@@ -1,0 +1,111 @@
+#include "FakeUsbLink.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/RunState.h"
+#include "toolkit/EventLoop.h"
+#include "toolkit/LocalFiles.h"
+#include "util/Wildcard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+void PostEndNotice(bool failed) {
+  Loop().Post([failed] {
+    RunState.CopyFailed = failed;
+    RunState.CopyFinished = true;
+  });
+}
+}  // namespace
+
+void TFakeUsbLink::Record(const std::string& call) {
+  Calls.push_back(call);
+  if (Throws) throw std::runtime_error("USB exchange failed");
+}
+
+fs::path TFakeUsbLink::OnDisk(const std::string& receiverPath) const {
+  std::string rest = receiverPath.rfind("#:", 0) == 0 ? receiverPath.substr(2) : receiverPath;
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+  return root_ / rest;
+}
+
+bool TFakeUsbLink::LibraryLoaded() const {
+  return Loaded;
+}
+
+void TFakeUsbLink::StartDeviceNotification() {
+  Record("StartDeviceNotification");
+  if (watching_) throw std::runtime_error("Device notification is already started.");
+  watching_ = true;
+}
+
+bool TFakeUsbLink::DirectoryExists(const std::string& path) {
+  Record("DirectoryExists " + path);
+  return fs::is_directory(OnDisk(path));
+}
+
+bool TFakeUsbLink::FileExists(const std::string& path) {
+  Record("FileExists " + path);
+  return fs::is_regular_file(OnDisk(path));
+}
+
+bool TFakeUsbLink::CreateDir(const std::string& path) {
+  Record("CreateDir " + path);
+  std::error_code error;
+  return fs::create_directory(OnDisk(path), error);
+}
+
+bool TFakeUsbLink::RemoveDir(const std::string& path) {
+  Record("RemoveDir " + path);
+  const fs::path folder = OnDisk(path);
+  std::error_code error;
+  return fs::is_directory(folder) && fs::is_empty(folder) && fs::remove(folder, error);
+}
+
+bool TFakeUsbLink::DeleteFile(const std::string& path) {
+  Record("DeleteFile " + path);
+  std::error_code error;
+  return fs::is_regular_file(OnDisk(path)) && fs::remove(OnDisk(path), error);
+}
+
+bool TFakeUsbLink::CopyFile(const std::string& source, const std::string& destination) {
+  Record("CopyFile " + source + " -> " + destination);
+  if (RefuseStart) return false;
+  const bool download = source.front() == '#';
+  if (FailTransfer) {
+    std::ofstream(download ? fs::path(destination) : OnDisk(destination)) << "half a fi";
+    PostEndNotice(true);
+    return true;
+  }
+  const bool done = download ? CopyLocalFile(OnDisk(source).string(), destination, false)
+                             : CopyLocalFile(source, OnDisk(destination).string(), false);
+  PostEndNotice(!done);
+  return true;
+}
+
+int TFakeUsbLink::CopyPercent() {
+  Record("CopyPercent");
+  return RunState.CopyFinished ? 100 : 50;
+}
+
+void TFakeUsbLink::ResetReceiver() {
+  Record("ResetReceiver");
+}
+
+std::vector<std::string> TFakeUsbLink::FindFiles(const std::string& pattern, std::size_t limit) {
+  Record("FindFiles " + pattern);
+  const std::size_t cut = pattern.rfind('\\');
+  const fs::path folder = OnDisk(pattern.substr(0, cut));
+  std::vector<std::string> names = HostileNames;
+  std::vector<std::string> listed;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file() && MatchWildcard(entry.path().filename(), pattern.substr(cut + 1)))
+      listed.push_back(entry.path().filename());
+  std::sort(listed.begin(), listed.end());
+  names.insert(names.end(), listed.begin(), listed.end());
+  if (names.size() > limit) names.resize(limit);
+  return names;
+}

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpoco-dev libusb-1.0-0-dev libjpeg62-turbo-dev libsodium-dev
-  python3-pyftpdlib fonts-dejavu-core
+  python3-pyftpdlib fonts-dejavu-core fonts-liberation2
   clang-14 libclang-rt-14-dev libjpeg-turbo-progs
   xdg-utils
 )

@@ -32,6 +32,19 @@ void SetColours(QWidget* widget, const TControl& control, bool fillBackground) {
   widget->setAutoFillBackground(fillBackground);
 }
 
+// A group takes the colour of the window it sits in and hides what lies beneath it, as the
+// labels drawn on the window do.
+void SetGroupColours(QWidget* widget, const TControl& control) {
+  const TControl* window = &control;
+  while (window->Parent() != nullptr && window->Kind() != TControlKind::Form) window = window->Parent();
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, ToQColor(control.FontColor()));
+  palette.setColor(QPalette::ButtonText, ToQColor(control.FontColor()));
+  palette.setColor(QPalette::Window, ToQColor(window->Color()));
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
 Qt::Alignment AlignmentOf(const TControl& control) {
   switch (control.Alignment()) {
     case TAlignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
@@ -63,7 +76,8 @@ QString InputMaskOf(const TMaskEdit& edit) {
 
 class TControlWidgets::TBinding : public TControlObserver {
  public:
-  TBinding(TControl& control, QWidget* widget) : control_(control), widget_(widget) {
+  TBinding(TControl& control, QWidget* widget, TControlWidgets* owner)
+      : control_(control), widget_(widget), owner_(owner) {
     control_.AddObserver(this);
   }
   ~TBinding() override { control_.RemoveObserver(this); }
@@ -113,6 +127,7 @@ class TControlWidgets::TBinding : public TControlObserver {
 
   TControl& control_;
   QWidget* widget_;
+  TControlWidgets* owner_;
   QButtonGroup* buttons_ = nullptr;
   bool updating_ = false;
 };
@@ -123,7 +138,10 @@ void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
   switch (c.Kind()) {
     case TControlKind::Form:
       if (property == TProperty::Caption) widget_->setWindowTitle(ToQt(c.Caption()));
-      if (look) SetColours(widget_, c, true);
+      if (look) {
+        SetColours(widget_, c, true);
+        if (owner_ != nullptr) owner_->RecolourGroups();
+      }
       break;
     case TControlKind::Label: {
       auto* label = static_cast<QLabel*>(widget_);
@@ -141,14 +159,16 @@ void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
       break;
     case TControlKind::GroupBox:
       static_cast<QGroupBox*>(widget_)->setTitle(ToQt(c.Caption()));
-      if (look) SetColours(widget_, c, false);
+      if (look) SetGroupColours(widget_, c);
       break;
     case TControlKind::RadioGroup: SyncRadioGroup(static_cast<TRadioGroup&>(c)); break;
     case TControlKind::Edit:
     case TControlKind::MaskEdit: {
       auto* edit = static_cast<QLineEdit*>(widget_);
-      const QString text = ToQt(c.Caption());
-      if (!updating_ && edit->text() != text) edit->setText(text);
+      QString text = ToQt(c.Caption());
+      // A blank in a digit entry is an unfilled position, which the mask shows as "_".
+      if (c.Kind() == TControlKind::MaskEdit) text.replace(' ', '_');
+      if (!updating_ && edit->displayText() != text && edit->text() != text) edit->setText(text);
       if (look) SetColours(widget_, c, true);
       break;
     }
@@ -191,7 +211,7 @@ void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
 void TControlWidgets::TBinding::SyncRadioGroup(TRadioGroup& group) {
   auto* box = static_cast<QGroupBox*>(widget_);
   box->setTitle(ToQt(group.Caption()));
-  SetColours(widget_, group, false);
+  SetGroupColours(widget_, group);
   if (buttons_ == nullptr) {
     buttons_ = new QButtonGroup(box);
     QObject::connect(buttons_, &QButtonGroup::idClicked, box, [&group](int id) { group.Choose(id); });
@@ -233,6 +253,14 @@ TControlWidgets::TControlWidgets(TForm& form) { Build(form, nullptr); }
 TControlWidgets::~TControlWidgets() {
   bindings_.clear();
   delete window_;
+}
+
+void TControlWidgets::RecolourGroups() {
+  for (const auto& binding : bindings_) {
+    const TControlKind kind = binding->Control().Kind();
+    if (kind == TControlKind::GroupBox || kind == TControlKind::RadioGroup)
+      binding->PropertyChanged(binding->Control(), TProperty::Color);
+  }
 }
 
 QWidget* TControlWidgets::WidgetOf(const TControl& control) const {
@@ -311,7 +339,9 @@ void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
     case TControlKind::Image: widget = new QLabel(parentWidget); break;
   }
   widget->setObjectName(QString::fromStdString(control.Name()));
-  auto binding = std::make_unique<TBinding>(control, widget);
+  // Labels are drawn on their parent's surface, beneath every control that has a window.
+  if (control.Kind() == TControlKind::Label) widget->lower();
+  auto binding = std::make_unique<TBinding>(control, widget, this);
   TBinding* raw = binding.get();
   bindings_.push_back(std::move(binding));
   for (const auto& child : control.Children()) Build(*child, widget);

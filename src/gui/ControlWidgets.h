@@ -17,6 +17,8 @@ class TControlWidgets {
   ~TControlWidgets();
   TWindowWidget& Window() { return *window_; }
   QWidget* WidgetOf(const TControl& control) const;
+  // Groups follow their window's colour.
+  void RecolourGroups();
 
  private:
   class TBinding;

@@ -31,6 +31,7 @@ void UseScreenSize() {
 }  // namespace
 
 void UseQtFontMetrics() {
+  UseSubstituteFonts();
   // Labels that size themselves get the room their text really takes in the drawn font.
   SetTextMeasure(
       [](const std::string& text, const TFontSpec& spec) {

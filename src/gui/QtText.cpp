@@ -10,6 +10,13 @@ QColor ToQColor(TColor color) {
   return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+void UseSubstituteFonts() {
+  // The packages were laid out for Tahoma and Arial; Liberation Sans has Arial's metrics and
+  // comes closest to both, where DejaVu Sans would overflow the fixed-size controls.
+  for (const char* family : {"Tahoma", "Arial"})
+    QFont::insertSubstitutions(family, {"Liberation Sans", "DejaVu Sans"});
+}
+
 QFont FontOf(const TControl& control) {
   QFont font(QString::fromStdString(control.FontName()));
   font.setPixelSize(std::max(1, control.FontPixels()));

@@ -11,3 +11,5 @@ QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);
 QColor ToQColor(TColor color);
 QFont FontOf(const TControl& control);
+// Maps the fonts the window was designed with onto fonts this system has.
+void UseSubstituteFonts();

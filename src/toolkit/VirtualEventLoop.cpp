@@ -97,7 +97,11 @@ std::int64_t TVirtualEventLoop::NextTimerDue() const {
 }
 
 void TVirtualEventLoop::WaitForEvents() {
-  if (RunPosts() | RunDueTimers() | RunReadyAction()) return;
+  // Each kind of pending event is served before the loop decides to let time pass.
+  const bool posted = RunPosts();
+  const bool timed = RunDueTimers();
+  const bool acted = RunReadyAction();
+  if (posted || timed || acted) return;
   const std::int64_t next = NextTimerDue();
   if (next != kNever) {
     // Another thread may still be working (a USB transfer); give it a moment of real time

@@ -20,7 +20,7 @@ void AddLogLine(const std::string& line) {
     RunState.LogLines[kLogCapacity - 1] = line;
 }
 
-void ShowProgressMsg(const std::string& text, bool force, double seconds) {
+void ShowProgressMsg(std::string text, bool force, double seconds) {
   AddLogLine(text);
   RunState.LastMessage = text;
   if (seconds == 0 || (!force && !RunState.DisplayProgress)) {

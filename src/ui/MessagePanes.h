@@ -7,9 +7,10 @@ class TRichEditWithLinks;
 
 // Logs the text and, unless it is log-only, shows it in the progress pane and holds the pane
 // for the given seconds (plus 50 ms): the next shown message waits until the hold is over.
+// The text is taken as a copy: callers pass run-state texts that showing it changes.
 // Seconds 0, or an unforced message while progress display is off, is log-only. Negative
 // seconds show the message with no hold at all.
-void ShowProgressMsg(const std::string& text, bool force, double seconds);
+void ShowProgressMsg(std::string text, bool force, double seconds);
 // Shows the text as the second line of the help pane; not logged, not held.
 void ShowHelpText(const std::string& text);
 // Appends a line to the in-memory log; when it is full, the last line is overwritten.

@@ -1,0 +1,304 @@
+#include "tui/ConsoleView.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tui/Terminal.h"
+#include "ui/MainForm.h"
+
+namespace {
+constexpr int kBarWidth = 30;
+
+// The help pane shows a copy under way as its one line "Copy {n}% complete".
+int CopyPercent(const std::vector<std::string>& lines) {
+  if (lines.size() != 2 || !lines[0].empty()) return -1;
+  const std::string& line = lines[1];
+  const std::string head = "Copy ", tail = "% complete";
+  if (line.size() <= head.size() + tail.size() || line.rfind(head, 0) != 0 ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+    return -1;
+  const std::string digits = line.substr(head.size(), line.size() - head.size() - tail.size());
+  if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::min(100, std::stoi(digits));
+}
+
+std::string Bar(int percent, int width) {
+  const int filled = std::clamp(percent, 0, 100) * width / 100;
+  return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+         std::string(static_cast<std::size_t>(width - filled), '-') + "]";
+}
+
+bool IsBlank(const TDisplayLine& line) {
+  for (const auto& span : line)
+    if (!span.Text.empty()) return false;
+  return true;
+}
+}  // namespace
+
+TConsoleView::TConsoleView(TMainForm& form, TTerminal& terminal, TPromptController& prompts)
+    : form_(form), terminal_(terminal), prompts_(prompts) {
+  Observe(form_, true);
+}
+
+TConsoleView::~TConsoleView() {
+  Observe(form_, false);
+}
+
+void TConsoleView::Observe(TControl& control, bool add) {
+  if (add)
+    control.AddObserver(this);
+  else
+    control.RemoveObserver(this);
+  for (const auto& child : control.Children()) Observe(*child, add);
+}
+
+void TConsoleView::PropertyChanged(TControl& control, TProperty property) {
+  dirty_ = true;
+  // A control that goes away means the run has taken the answer and moved on.
+  if (property == TProperty::Visible && !control.Visible()) answeredKey_.clear();
+  if (property == TProperty::Lines || property == TProperty::Visible) {
+    if (&control == form_.ProgressLabel1) ++progressGen_;
+    if (&control == form_.HelpLabel) ++helpGen_;
+    if (&control == form_.Memo) ++memoGen_;
+  }
+}
+
+bool TConsoleView::Live() const {
+  return terminal_.OutputIsTerminal();
+}
+
+int TConsoleView::Columns() const {
+  return std::max(10, terminal_.Width() - 1);
+}
+
+void TConsoleView::Flush() {
+  if (finished_) return;
+  if (dirty_) {
+    dirty_ = false;
+    DrawHeader();
+    DrawProgress();
+    DrawHelp();
+    DrawLabels();
+    DrawMemo();
+    DrawPrompt();
+  }
+  UpdateLive(false);
+  Emit();
+}
+
+void TConsoleView::Emit() {
+  if (out_.empty()) return;
+  terminal_.Write(out_);
+  out_.clear();
+}
+
+void TConsoleView::EraseLive() {
+  if (drawn_.empty()) return;
+  out_ += '\r';
+  if (drawn_.size() > 1) out_ += "\x1b[" + std::to_string(drawn_.size() - 1) + "A";
+  out_ += "\x1b[J";
+  drawn_.clear();
+}
+
+void TConsoleView::Permanent(const std::string& renderedLine) {
+  EraseLive();
+  out_ += renderedLine + "\n";
+}
+
+void TConsoleView::CommitProgress() {
+  if (!Live() || progress_.empty()) return;
+  if (!IsBlank(progress_)) Permanent(RenderLine(progress_, terminal_.TakesHyperlinks()));
+  progress_.clear();
+}
+
+void TConsoleView::DrawHeader() {
+  const bool demo = form_.DemoLabel->Showing() && !form_.DemoLabel->Caption().empty();
+  const std::string header = (form_.Title->Showing() ? form_.Title->Caption() : "") + '\n' +
+                             (demo ? form_.DemoLabel->Caption() : "");
+  if (header == header_) return;
+  header_ = header;
+  CommitProgress();
+  if (form_.Title->Showing()) {
+    const std::string title = ToDisplay(form_.Title->Caption());
+    Permanent(title);
+    Permanent(std::string(static_cast<std::size_t>(std::clamp(DisplayWidth(title), 1, 72)), '='));
+  }
+  if (demo) Permanent(ToDisplay(form_.DemoLabel->Caption()));
+}
+
+void TConsoleView::DrawProgress() {
+  TRichEditWithLinks& pane = *form_.ProgressLabel1;
+  if (!pane.Showing()) {
+    // Hidden text is not redrawn in place; when the pane returns, it is shown afresh.
+    progress_.clear();
+    shownProgressGen_ = -1;
+    return;
+  }
+  if (progressGen_ == shownProgressGen_) return;
+  shownProgressGen_ = progressGen_;
+  const int count = static_cast<int>(pane.Lines().size());
+  for (int i = 0; i < count; ++i) {
+    TDisplayLine line = PaneLine(pane, i);
+    if (!Live()) {
+      if (!IsBlank(line)) Permanent(RenderLine(line, false));
+    } else if (i + 1 < count) {
+      Permanent(RenderLine(line, terminal_.TakesHyperlinks()));
+    } else {
+      progress_ = std::move(line);
+    }
+  }
+  if (count == 0) progress_.clear();
+}
+
+void TConsoleView::DrawHelp() {
+  TRichEditWithLinks& pane = *form_.HelpLabel;
+  if (!pane.Showing()) {
+    copyPercent_ = -1;
+    shownHelpGen_ = -1;
+    return;
+  }
+  if (helpGen_ == shownHelpGen_) return;
+  shownHelpGen_ = helpGen_;
+  const int percent = CopyPercent(pane.Lines());
+  if (percent >= 0 && Live()) {
+    copyPercent_ = percent;
+    return;
+  }
+  copyPercent_ = -1;
+  const int count = static_cast<int>(pane.Lines().size());
+  bool committed = false;
+  for (int i = 0; i < count; ++i) {
+    TDisplayLine line = PaneLine(pane, i);
+    if (IsBlank(line)) continue;
+    if (!committed) CommitProgress();
+    committed = true;
+    line.insert(line.begin(), TDisplaySpan{"    ", ""});
+    Permanent(RenderLine(line, Live() && terminal_.TakesHyperlinks()));
+  }
+}
+
+void TConsoleView::DrawLabels() {
+  // Labels of screens this view does not know are shown as lines when their text changes.
+  for (const auto& child : form_.Children()) {
+    TControl* c = child.get();
+    if (c->Kind() != TControlKind::Label || c == form_.Title || c == form_.DemoLabel ||
+        c == form_.StartLabel || c == form_.FtpLabel)
+      continue;
+    const std::string text = c->Showing() ? c->Caption() : "";
+    std::string& shown = labels_[c->Name()];
+    if (text == shown) continue;
+    shown = text;
+    if (text.empty()) continue;
+    CommitProgress();
+    Permanent(ToDisplay(text));
+  }
+}
+
+void TConsoleView::DrawMemo() {
+  TRichEditWithLinks& pane = *form_.Memo;
+  if (!pane.Showing()) {
+    shownMemoGen_ = -1;
+    return;
+  }
+  if (memoGen_ == shownMemoGen_) return;
+  shownMemoGen_ = memoGen_;
+  CommitProgress();
+  for (int i = 0; i < static_cast<int>(pane.Lines().size()); ++i)
+    Permanent(RenderLine(PaneLine(pane, i), Live() && terminal_.TakesHyperlinks()));
+}
+
+void TConsoleView::DrawPrompt() {
+  prompt_ = prompts_.Current();
+  const std::string key = prompt_ ? prompt_->Key : "";
+  // An answered prompt stays on screen until the run takes the answer; asking it again then
+  // would invite a second answer to the same question.
+  if (prompt_ && key == answeredKey_) return;
+  answeredKey_.clear();
+  if (key == promptKey_ && promptShown_ == prompt_.has_value()) return;
+  promptKey_ = key;
+  promptShown_ = prompt_.has_value();
+  terminal_.SetEcho(!(prompt_ && prompt_->Secret));
+  if (!prompt_) return;
+  if (!prompt_->Intro.empty()) CommitProgress();
+  for (const auto& line : prompt_->Intro) Permanent(ToDisplay(line));
+  if (!Live()) Permanent(ToDisplay(prompt_->Label));
+}
+
+std::vector<std::string> TConsoleView::LiveLines() const {
+  std::vector<std::string> lines;
+  if (!Live() || finished_) return lines;
+  const int columns = Columns();
+  if (!IsBlank(progress_))
+    lines.push_back(RenderLine(progress_, terminal_.TakesHyperlinks(), columns));
+  if (copyPercent_ >= 0) {
+    const std::string bar =
+        "Copy " + Bar(copyPercent_, kBarWidth) + " " + std::to_string(copyPercent_) + "% complete";
+    lines.push_back(FitWidth(bar, columns));
+  }
+  if (form_.InstProgressBarPanel->Showing() && form_.InstProgressBar->Showing()) {
+    const TProgressBar& bar = *form_.InstProgressBar;
+    const int range = std::max(1, bar.Max - bar.Min);
+    const int percent = (bar.Position() - bar.Min) * 100 / range;
+    lines.push_back(
+        FitWidth(Bar(percent, kBarWidth) + " " + std::to_string(percent) + "%", columns));
+  }
+  if (prompt_) {
+    const std::string label = ToDisplay(prompt_->Label);
+    const std::string typed = prompt_->Secret ? "" : ToDisplay(typed_);
+    const std::string whole = label + typed;
+    lines.push_back(DisplayWidth(whole) <= columns ? whole : FitWidthFromEnd(whole, columns));
+  }
+  return lines;
+}
+
+void TConsoleView::UpdateLive(bool force) {
+  const std::vector<std::string> lines = LiveLines();
+  if (!force && lines == drawn_) return;
+  EraseLive();
+  for (std::size_t i = 0; i < lines.size(); ++i) out_ += (i > 0 ? "\n" : "") + lines[i];
+  drawn_ = lines;
+}
+
+void TConsoleView::SetTyped(const std::string& typed) {
+  typed_ = typed;
+  UpdateLive(false);
+  Emit();
+}
+
+void TConsoleView::Answered(const std::string& shownAnswer) {
+  if (Live() && prompt_) {
+    CommitProgress();
+    Permanent(ToDisplay(prompt_->Label) + ToDisplay(shownAnswer));
+  }
+  typed_.clear();
+  // The same prompt, asked again once the run has acted on this answer, is shown again.
+  answeredKey_ = promptKey_;
+  promptKey_.clear();
+  promptShown_ = false;
+  dirty_ = true;
+  UpdateLive(false);
+  Emit();
+}
+
+void TConsoleView::Note(const std::string& text) {
+  Permanent(ToDisplay(text));
+  UpdateLive(false);
+  Emit();
+}
+
+void TConsoleView::Resized() {
+  terminal_.UpdateSize();
+  UpdateLive(true);
+  Emit();
+}
+
+void TConsoleView::Finish() {
+  if (finished_) return;
+  Flush();
+  EraseLive();
+  if (Live() && !IsBlank(progress_))
+    out_ += RenderLine(progress_, terminal_.TakesHyperlinks()) + "\n";
+  progress_.clear();
+  finished_ = true;
+  Emit();
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/Control.h"
+#include "tui/ConsolePrompts.h"
+#include "tui/DisplayText.h"
+
+class TMainForm;
+class TTerminal;
+
+// Draws the window model on a terminal as lines. Text that is done with (the title, help
+// lines, screens, the outcome file, answered prompts) scrolls up as plain lines; the current
+// progress message, the bars and the prompt form a live area at the bottom that is redrawn in
+// place. Without a terminal on the output there is no live area: each message is one line.
+class TConsoleView : public TControlObserver {
+ public:
+  TConsoleView(TMainForm& form, TTerminal& terminal, TPromptController& prompts);
+  ~TConsoleView() override;
+  TConsoleView(const TConsoleView&) = delete;
+  TConsoleView& operator=(const TConsoleView&) = delete;
+
+  // Draws what has changed since the last call.
+  void Flush();
+  // The line being typed, shown after the prompt (key-by-key input only).
+  void SetTyped(const std::string& typed);
+  // An answer was entered: the prompt and the answer stay on screen as a line.
+  void Answered(const std::string& shownAnswer);
+  // A line of the front end's own, such as why an answer was not taken.
+  void Note(const std::string& text);
+  // The terminal may have a new width.
+  void Resized();
+  // The session ends: the current message stays, the prompt and bars go.
+  void Finish();
+
+  void PropertyChanged(TControl& control, TProperty property) override;
+
+ private:
+  void Observe(TControl& control, bool add);
+  void DrawHeader();
+  void DrawProgress();
+  void DrawHelp();
+  void DrawMemo();
+  void DrawLabels();
+  void DrawPrompt();
+  void Permanent(const std::string& renderedLine);
+  void CommitProgress();
+  void EraseLive();
+  std::vector<std::string> LiveLines() const;
+  void UpdateLive(bool force);
+  void Emit();
+  int Columns() const;
+  bool Live() const;
+
+  TMainForm& form_;
+  TTerminal& terminal_;
+  TPromptController& prompts_;
+  bool dirty_ = true;
+  std::string out_;
+  std::vector<std::string> drawn_;  // the live lines on screen now
+
+  int progressGen_ = 0, shownProgressGen_ = -1;
+  int helpGen_ = 0, shownHelpGen_ = -1;
+  int memoGen_ = 0, shownMemoGen_ = -1;
+  std::string header_;
+  TDisplayLine progress_;  // the current message, not yet scrolled up
+  int copyPercent_ = -1;   // the copy under way, from the help pane
+  std::map<std::string, std::string> labels_;
+  std::optional<TPrompt> prompt_;
+  std::string promptKey_;
+  // The prompt just answered, while the run has not yet acted on the answer.
+  std::string answeredKey_;
+  bool promptShown_ = false;
+  std::string typed_;
+  bool finished_ = false;
+};

@@ -1,0 +1,123 @@
+// What the terminal shows of the window model, with and without a terminal on the output.
+#include "ConsoleTestSupport.h"
+#include "ui/MessagePanes.h"
+
+namespace {
+void ShowMemo(TMainForm& f, const std::vector<std::string>& lines) {
+  f.memoPanel->Show();
+  for (const auto& line : lines) f.Memo->AddLine(line);
+  f.Memo->Show();
+}
+}  // namespace
+
+TEST_F(ConsoleTest, PlainOutputGivesTheTitleAndOneLinePerMessage) {
+  Start();
+  form->Title->SetCaption("Example TAP");
+  form->DemoLabel->Show();
+  ShowProgressMsg("First step", true, 0.01);
+  ShowProgressMsg("Second step", true, 0.01);
+  ShowHelpText("Some help");
+  ShowProgressMsg("Second step", true, 0.01);  // shown again: a line again
+  Draw();
+  EXPECT_EQ(terminal.Output,
+            "Example TAP\n===========\n!!! In Demo Mode !!!\n"
+            "First step\nSecond step\n    Some help\nSecond step\n");
+}
+
+TEST_F(ConsoleTest, ATerminalRedrawsTheCurrentMessageInPlace) {
+  terminal.OutputTty = true;
+  Start();
+  ShowProgressMsg("First step", true, 0.01);
+  terminal.Take();
+  ShowProgressMsg("Second step", true, 0.01);
+  // The first line is erased and the second drawn on the same line.
+  EXPECT_EQ(terminal.Take(), "\r\x1b[JSecond step");
+  ShowHelpText("Some help");
+  // Help stays on screen, under the message it belongs to.
+  EXPECT_EQ(terminal.Take(), "\r\x1b[JSecond step\n    Some help\n");
+  ShowProgressMsg("Third step", true, 0.01);
+  EXPECT_EQ(terminal.Take(), "Third step");
+}
+
+TEST_F(ConsoleTest, TheCopyPercentAndTheRunsProgressAreBars) {
+  terminal.OutputTty = true;
+  Start();
+  form->InstProgressBarPanel->Show();
+  form->InstProgressBar->SetPosition(50);
+  ShowProgressMsg("Copying \"a.tap\"", true, 0.01);
+  ShowHelpText("Copy 40% complete");
+  const std::string shown = terminal.Take();
+  EXPECT_NE(shown.find("Copy [############------------------] 40% complete"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("] 49%"), std::string::npos) << shown;
+  ShowHelpText("Copy 100% complete");
+  const std::string next = terminal.Take();
+  EXPECT_NE(next.find("Copy [##############################] 100% complete"), std::string::npos);
+  EXPECT_EQ(next.find("    Copy"), std::string::npos);  // not left behind as a help line
+}
+
+TEST_F(ConsoleTest, WithoutATerminalTheCopyPercentIsAHelpLine) {
+  Start();
+  Draw();
+  terminal.Take();  // the title
+  ShowHelpText("Copy 40% complete");
+  Draw();
+  EXPECT_EQ(terminal.Take(), "    Copy 40% complete\n");
+}
+
+TEST_F(ConsoleTest, LinksAreHyperlinksOnlyOnTerminalsThatTakeThem) {
+  terminal.OutputTty = true;
+  terminal.Hyperlinks = true;
+  Start();
+  ShowMemo(*form, {"Done. See http://example.org/tap"});
+  MarkLinks(*form->Memo, form->Memo->Text(), 0, "http");
+  Draw();
+  EXPECT_NE(terminal.Output.find("\x1b]8;;http://example.org/tap\x1b\\http://example.org/tap"),
+            std::string::npos);
+}
+
+TEST_F(ConsoleTest, TheOutcomeFileIsShownAtTheEndAsPlainText) {
+  Start();
+  Draw();
+  terminal.Take();  // the title
+  ShowProgressMsg("Completed satisfactorily", true, 5);
+  ShowMemo(*form, {"Thank you for installing.", "Mail me: http://example.org"});
+  MarkLinks(*form->Memo, form->Memo->Text(), 0, "http");
+  Draw();
+  EXPECT_EQ(terminal.Take(),
+            "Completed satisfactorily\nThank you for installing.\nMail me: http://example.org\n");
+}
+
+TEST_F(ConsoleTest, PackageTextIsShownAsUtf8WithoutControlSequences) {
+  Start();
+  Draw();
+  terminal.Take();  // the title
+  ShowProgressMsg("Caf\xE9 \x1b]0;owned\x07 ok", true, 0.01);
+  Draw();
+  EXPECT_EQ(terminal.Take(), "Caf\xC3\xA9 ]0;owned ok\n");
+}
+
+TEST_F(ConsoleTest, LiveLinesFitTheTerminalAfterAResize) {
+  terminal.OutputTty = true;
+  Start();
+  ShowProgressMsg(std::string(200, 'm'), true, 0.01);
+  terminal.Columns = 20;
+  terminal.Take();
+  session->Resized();
+  const std::string redrawn = terminal.Take();
+  EXPECT_EQ(redrawn, "\r\x1b[J" + std::string(19, 'm'));
+  terminal.Columns = 0;  // a terminal that reports no width
+  session->Resized();
+  EXPECT_EQ(terminal.Take(), "\r\x1b[J" + std::string(10, 'm'));
+}
+
+TEST_F(ConsoleTest, FinishLeavesTheLastMessageAndDropsThePrompt) {
+  terminal.OutputTty = true;
+  Start();
+  ShowProgressMsg("Completed satisfactorily", true, 5);
+  form->CloseButton->Show();
+  Draw();
+  terminal.Take();
+  session->Finish();
+  EXPECT_EQ(terminal.Take(), "\r\x1b[1A\x1b[JCompleted satisfactorily\n");
+}

@@ -12,6 +12,7 @@
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "ui/SetupScreens.h"
+#include "usb/UsbLink.h"
 
 namespace {
 void BindHandlers(TMainForm& f) {
@@ -37,6 +38,7 @@ void BindHandlers(TMainForm& f) {
 
 std::unique_ptr<TMainForm> CreateMainWindow() {
   TMainForm::FtpClientFactory = [] { return std::make_shared<TPocoFtpClient>(); };
+  InstallUsbLink();
   auto form = std::make_unique<TMainForm>();
   MainForm = form.get();
   BindHandlers(*form);

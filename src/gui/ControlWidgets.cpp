@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,7 +43,6 @@ void SetGroupColours(QWidget* widget, const TControl& control) {
   palette.setColor(QPalette::ButtonText, ToQColor(control.FontColor()));
   palette.setColor(QPalette::Window, ToQColor(window->Color()));
   widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
 }
 
 Qt::Alignment AlignmentOf(const TControl& control) {
@@ -66,6 +66,21 @@ class TClickLabel : public QLabel {
 
  private:
   TControl& control_;
+};
+
+// A group that paints its window's colour under itself; the style's own polish would switch a
+// plain group's background filling off again.
+class TFilledGroupBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.end();
+    QGroupBox::paintEvent(event);
+  }
 };
 
 // The Qt input mask of a digit entry: each position an optional digit or sign, shown as "_".
@@ -296,7 +311,7 @@ void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
       break;
     }
     case TControlKind::GroupBox:
-    case TControlKind::RadioGroup: widget = new QGroupBox(parentWidget); break;
+    case TControlKind::RadioGroup: widget = new TFilledGroupBox(parentWidget); break;
     case TControlKind::Edit:
     case TControlKind::MaskEdit: {
       auto& edit = static_cast<TEdit&>(control);

@@ -16,7 +16,7 @@
 
 namespace {
 QFont QtFontOf(const TFontSpec& spec) {
-  QFont font(QString::fromStdString(spec.Name));
+  QFont font(FamilyOf(spec.Name));
   font.setPixelSize(std::max(1, spec.PixelHeight));
   font.setBold(spec.Bold);
   return font;

@@ -10,15 +10,19 @@ QColor ToQColor(TColor color) {
   return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+QString FamilyOf(const std::string& name) {
+  // The window was laid out for Tahoma and Arial; Liberation Sans has Arial's metrics and comes
+  // closest to both, where the system's usual stand-in would overflow the fixed-size controls.
+  if (name == "Tahoma" || name == "Arial") return "Liberation Sans";
+  return QString::fromStdString(name);
+}
+
 void UseSubstituteFonts() {
-  // The packages were laid out for Tahoma and Arial; Liberation Sans has Arial's metrics and
-  // comes closest to both, where DejaVu Sans would overflow the fixed-size controls.
-  for (const char* family : {"Tahoma", "Arial"})
-    QFont::insertSubstitutions(family, {"Liberation Sans", "DejaVu Sans"});
+  QFont::insertSubstitutions("Liberation Sans", {"DejaVu Sans"});
 }
 
 QFont FontOf(const TControl& control) {
-  QFont font(QString::fromStdString(control.FontName()));
+  QFont font(FamilyOf(control.FontName()));
   font.setPixelSize(std::max(1, control.FontPixels()));
   font.setBold(control.Bold());
   return font;

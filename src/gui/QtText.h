@@ -11,5 +11,7 @@ QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);
 QColor ToQColor(TColor color);
 QFont FontOf(const TControl& control);
+// The font family to draw a model's font name with.
+QString FamilyOf(const std::string& name);
 // Maps the fonts the window was designed with onto fonts this system has.
 void UseSubstituteFonts();

@@ -1,4 +1,64 @@
 #pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "stowmaster_usb.h"
 
 // Chooses the USB access library that the next USB link loads: "Vista.DLL" or "XP.DLL".
 void SelectUsbLibrary(bool useVistaDriver);
+// The file name chosen last ("XP.DLL" until told otherwise).
+std::string SelectedUsbLibraryName();
+
+// The entries of the USB access library, looked up by name; an entry the file lacks stays
+// empty.
+struct TUsbFunctions {
+#define STOWMASTER_ENTRY(name) decltype(&::name) name = nullptr;
+  STOWMASTER_USB_FUNCTIONS(STOWMASTER_ENTRY)
+#undef STOWMASTER_ENTRY
+};
+
+// One loaded USB access library. A file stays loaded until the process ends, so notices that
+// its threads post late never run code that is gone. Every call of an entry that the file lacks
+// gives the entry's failure answer (0, nothing filled) instead of being made.
+class TUsbLibrary {
+ public:
+  // Loads the file from the first folder that holds one that loads. Never null; Loaded() tells
+  // whether a file was found.
+  static std::shared_ptr<const TUsbLibrary> Load(const std::string& fileName,
+                                                 const std::vector<std::string>& folders);
+  // A library made of the given entries, as a test builds one.
+  explicit TUsbLibrary(TUsbFunctions functions, bool loaded = true)
+      : fn_(functions), loaded_(loaded) {}
+
+  bool Loaded() const { return loaded_; }
+  const TUsbFunctions& Functions() const { return fn_; }
+  // The entry names the file lacks.
+  std::vector<std::string> MissingEntries() const;
+
+  void InitDevice() const;
+  bool StartPnpNotice(const StowmasterMessageWindow* window) const;
+  bool DeviceArrival(const char* deviceName) const;
+  bool DeviceRemoval(const char* deviceName) const;
+  bool TryDeviceOpen() const;
+  bool GetDeviceVidPid(uint32_t& vendorId, uint32_t& productId) const;
+  bool GetDeviceVersion(uint16_t& version) const;
+  bool UsbCommandSend(uint32_t command, const uint8_t* payload, uint32_t length) const;
+  uint32_t UsbRead(uint8_t* buffer, uint32_t maximum) const;
+  uint16_t GetCrc16(const uint8_t* data, uint32_t length) const;
+  uint16_t Get16bit(const uint8_t* address) const;
+  uint32_t Get32bit(const uint8_t* address) const;
+  void Put16bit(uint8_t* address, uint16_t value) const;
+  // False when the entry is missing; the outputs are then left as they were.
+  bool ExtractMjd(uint16_t mjd, uint16_t& year, uint8_t& month, uint8_t& day,
+                  uint8_t& weekday) const;
+  bool UsbTaskFileSend(const std::string& receiverPath, const std::string& localPath,
+                       const StowmasterMessageWindow* window, uint32_t itemId) const;
+  bool UsbTaskFileReceive(const std::string& localPath, const std::string& receiverPath,
+                          const StowmasterMessageWindow* window, uint32_t itemId) const;
+  int UsbTaskGetPercent() const;
+
+ private:
+  TUsbFunctions fn_;
+  bool loaded_;
+};

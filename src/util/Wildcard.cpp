@@ -12,9 +12,8 @@ bool MatchPart(const std::string& text, const std::string& pattern) {
       while (i + 1 < pattern.size() && pattern[i + 1] == '*') ++i;  // "**" is one star
       if (i + 1 == pattern.size()) return true;
       const std::size_t runEnd = pattern.find('*', i + 1);
-      const std::string run = pattern.substr(i + 1, runEnd == std::string::npos
-                                                        ? std::string::npos
-                                                        : runEnd - (i + 1));
+      const std::string run =
+          pattern.substr(i + 1, runEnd == std::string::npos ? std::string::npos : runEnd - (i + 1));
       const std::size_t at = text.find(run);
       if (at == std::string::npos) return false;
       j = at;

@@ -148,6 +148,7 @@ TEST_F(TReceiverLinkTest, UsbCheckPassesWhenTheReceiverAnswers) {
 }
 
 TEST_F(TReceiverLinkTest, CreateWithoutAComponentFailsSilently) {
+  SetUsbLinkFactory(nullptr);  // the program installs the real component at start
   RunState.CommsMode = 1;
   EXPECT_FALSE(CreateToppyLink());
   SetUsbLinkFactory([]() -> std::shared_ptr<TUsbLinkOps> { throw std::runtime_error("no"); });

@@ -1,0 +1,9 @@
+# USB component: a search over a large folder, and an install through the simulated receiver.
+add_executable(usb_component_bench usb_component.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/ScratchFolder.cpp)
+target_include_directories(usb_component_bench PRIVATE
+  ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/sim/include)
+target_compile_definitions(usb_component_bench PRIVATE
+  RECEIVER_SIM_PATH="${STOWMASTER_RECEIVER_SIM_PATH}")
+target_link_libraries(usb_component_bench PRIVATE stowmaster_core ${CMAKE_DL_LIBS})
+add_dependencies(usb_component_bench receiver_sim)

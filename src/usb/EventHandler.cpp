@@ -1,0 +1,108 @@
+#include "usb/EventHandler.h"
+
+#include "app/InstallRun.h"
+#include "app/RunState.h"
+#include "script/Interpreter.h"
+#include "toolkit/EventLoop.h"
+#include "toolkit/ProcessExit.h"
+#include "ui/MainForm.h"
+#include "ui/MessagePanes.h"
+#include "usb/TopfieldReceiver.h"
+
+const char* const kUsbAccessDeniedText =
+    "Toppy found, but it cannot be opened: permission denied - install the udev rule "
+    "60-stowmaster-toppy.rules, run \"udevadm control --reload\", then unplug the Toppy and "
+    "plug it in again";
+
+namespace {
+
+constexpr int kParkWatchMs = 200;
+
+bool CloseButtonShown() {
+  return MainForm != nullptr && MainForm->CloseButton->Visible();
+}
+
+bool RunParked() {
+  return CloseButtonShown() && RunState.WaitingForReceiver;
+}
+
+void ResumeRun() {
+  if (RunState.DisplayProgress) MainForm->HelpPanel->Hide();
+  MainForm->CloseButton->Hide();
+  RunState.WaitingForReceiver = false;
+  RunState.InstallFailed = false;
+  DoActions();
+  WrapUp();
+}
+
+}  // namespace
+
+TEventHandler::TEventHandler() {
+  parkWatch_.SetInterval(kParkWatchMs);
+  // The check runs from the loop's queue, never inside the timer: the resumed run releases the
+  // link, and this object with it.
+  parkWatch_.OnTimer = [this] {
+    Loop().Post([self = weak_from_this()] {
+      if (auto handler = self.lock()) handler->ResumeIfAnswering();
+    });
+  };
+}
+
+void TEventHandler::HandleBeforeNotify(TTopfieldReceiver&) {
+  ShowProgressMsg("Trying to detect Topfield device...", true, RunState.MsgTime);
+}
+
+void TEventHandler::HandleTryNotify(TTopfieldReceiver&) {
+  ShowProgressMsg("Waiting for Topfield device...", false, RunState.MsgTime);
+}
+
+void TEventHandler::HandleAfterNotify(TTopfieldReceiver&) {
+  ShowProgressMsg("Topfield device found. Ready to proceed.", false, RunState.MsgTime);
+  if (RunParked()) {
+    parkWatch_.SetEnabled(false);
+    ResumeRun();
+  } else if (!CloseButtonShown()) {
+    WatchForPark();
+  }
+}
+
+void TEventHandler::HandleCopyFinished(TTopfieldReceiver&) {
+  RunState.CopyFinished = true;
+}
+
+void TEventHandler::HandleCopyFailed(TTopfieldReceiver&) {
+  RunState.CopyFinished = true;
+  RunState.CopyFailed = true;
+}
+
+void TEventHandler::HandleAccessDenied(TTopfieldReceiver&) {
+  if (!RunParked() || RunState.LastMessage == kUsbAccessDeniedText) return;
+  ShowProgressMsg(kUsbAccessDeniedText, true, -1);
+  ShowHelpText("If you correct the problem installation will proceed");
+}
+
+void TEventHandler::HandleError(TTopfieldReceiver&, const std::string& message) {
+  ShowProgressMsg(message, true, 5);
+}
+
+void TEventHandler::WatchForPark() {
+  parkWatch_.SetEnabled(true);
+}
+
+// Once the run has stopped, a parked run goes on if the receiver that was found answers the
+// same test the communication check made.
+void TEventHandler::ResumeIfAnswering() {
+  if (!CloseButtonShown()) return;
+  parkWatch_.SetEnabled(false);
+  if (!RunState.WaitingForReceiver) return;
+  const std::shared_ptr<TTopfieldReceiver> receiver = RunState.Receiver;
+  if (!receiver || !receiver->Connected()) return;
+  bool answers = false;
+  try {
+    answers = receiver->DirectoryExists("\\ProgramFiles");
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  if (answers) ResumeRun();
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "toolkit/Timer.h"
+
+class TTopfieldReceiver;
+
+// The main window's handlers of the USB component's events. Made with the component and kept
+// in the run state for as long as the link exists.
+class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
+ public:
+  TEventHandler();
+
+  void HandleBeforeNotify(TTopfieldReceiver& sender);
+  void HandleTryNotify(TTopfieldReceiver& sender);
+  // Shows that the receiver was found and resumes a run that is parked waiting for it.
+  void HandleAfterNotify(TTopfieldReceiver& sender);
+  void HandleCopyFinished(TTopfieldReceiver& sender);
+  void HandleCopyFailed(TTopfieldReceiver& sender);
+  // A receiver is plugged in that this user may not open: says what to do, while the run waits.
+  void HandleAccessDenied(TTopfieldReceiver& sender);
+  // An error raised while the component handled a notice, in place of an error box.
+  void HandleError(TTopfieldReceiver& sender, const std::string& message);
+
+ private:
+  void WatchForPark();
+  void ResumeIfAnswering();
+
+  // A receiver found while the communication check was still reporting comes too early to
+  // resume the run; this watch resumes it once the run has parked.
+  TTimer parkWatch_;
+};
+
+// Shown while a parked run waits and the receiver cannot be opened for lack of permission.
+extern const char* const kUsbAccessDeniedText;

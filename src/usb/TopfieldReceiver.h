@@ -1,0 +1,190 @@
+#pragma once
+// TTopfieldReceiver: the receiver over direct USB, through the USB access library.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "toolkit/Timer.h"
+#include "usb/MessageWindow.h"
+#include "usb/PvrError.h"
+#include "usb/SearchRec.h"
+#include "usb/UsbLibrary.h"
+
+// Result codes of the exchanges.
+namespace ExchangeCode {
+constexpr uint32_t kSuccess = 0;
+constexpr uint32_t kNotConnected = 0xFFFFFF;
+constexpr uint32_t kFaultBase = 0xF0000;
+constexpr uint32_t kNotSent = 0xF0004;
+constexpr uint32_t kPathTooLong = 161;
+}  // namespace ExchangeCode
+
+// Why a reply packet cannot be used.
+namespace ReplyFault {
+constexpr int kNone = 0;
+constexpr int kCheck = 1;
+constexpr int kCommand = 3;
+constexpr int kNothingRead = 4;
+constexpr int kLength = 5;
+}  // namespace ReplyFault
+
+// Command codes of the exchanges.
+namespace UsbCommand {
+constexpr uint32_t kReplyOk = 0x0002;
+constexpr uint32_t kResetRequest = 0x0101;
+constexpr uint32_t kTurboRequest = 0x0102;
+constexpr uint32_t kListRequest = 0x1002;
+constexpr uint32_t kListEntries = 0x1003;
+constexpr uint32_t kListEnd = 0x1004;
+constexpr uint32_t kDeleteRequest = 0x1005;
+constexpr uint32_t kMakeDirRequest = 0x1007;
+}  // namespace UsbCommand
+
+// Item ids of the command notices the component sends its own window, and of transfer ends.
+namespace WindowItem {
+constexpr uintptr_t kConnect = 3000;
+constexpr uintptr_t kDisconnect = 3001;
+constexpr uintptr_t kFileSend = 4000;
+constexpr uintptr_t kFileReceive = 4001;
+}  // namespace WindowItem
+
+constexpr uint32_t kWmTimer = 0x0113;
+
+// 0 for no fault, else 0xF0000 + fault.
+uint32_t ReceiverErrorCode(int fault);
+
+// The receiver component. Lives on the event loop's thread: every call, every event and the
+// delivery of the library's notices happen there. Made with Create, so that a notice being
+// handled keeps the component alive until its handler has returned.
+class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver> {
+ public:
+  using TNotifyEvent = std::function<void(TTopfieldReceiver& sender)>;
+  using TErrorEvent = std::function<void(TTopfieldReceiver& sender, const std::string& message)>;
+
+  // Loads the library chosen by SelectUsbLibrary from the first of the folders that holds it.
+  static std::shared_ptr<TTopfieldReceiver> Create(const std::vector<std::string>& libraryFolders);
+  // Works through the given library (tests build one of their own).
+  static std::shared_ptr<TTopfieldReceiver> Create(std::shared_ptr<const TUsbLibrary> library);
+  ~TTopfieldReceiver();
+  TTopfieldReceiver(const TTopfieldReceiver&) = delete;
+  TTopfieldReceiver& operator=(const TTopfieldReceiver&) = delete;
+
+  // Library and lifecycle.
+  bool LibraryLoaded() const { return library_->Loaded(); }
+  const TUsbLibrary& Library() const { return *library_; }
+  void StartDeviceNotification();
+  bool Connected() const { return connected_; }
+  bool PollTimerRunning() const { return pollTimer_.Enabled(); }
+  uint32_t VendorId() const { return vendorId_; }
+  uint32_t ProductId() const { return productId_; }
+  uint16_t DeviceVersion() const { return deviceVersion_; }
+  bool TransferRunning() const { return transferRunning_; }
+  // The window procedure; also reached by the library's notices.
+  void WindowProc(TWindowMessage& message);
+
+  // Packet exchange.
+  bool ReadReply(const uint8_t* buffer, uint32_t count, uint32_t& command, int& fault,
+                 const uint8_t*& payload, uint32_t& payloadLength) const;
+  bool RequestListing(const std::string& folder, const std::string& pattern, uint32_t excludeAttr,
+                      std::shared_ptr<TListing>& listing, uint32_t& code);
+  bool RequestMakeDir(const std::string& path, uint32_t& code);
+  bool RequestDelete(const std::string& path, uint32_t& code);
+  void ResetReceiver();
+  bool TurboMode() const { return turboMode_; }
+  void SetTurboMode(bool on);
+  uint8_t AttemptRetry() const { return attemptRetry_; }
+  void SetAttemptRetry(uint8_t count);
+  bool ReadDeviceIds(uint32_t& vendorId, uint32_t& productId);
+  bool ReadDeviceVersion(uint16_t& version);
+
+  // Directory search.
+  std::string ToInternalPath(const std::string& path) const;
+  uint32_t FindFirst(const std::string& path, uint32_t attr, TTopfieldSearchRec& rec);
+  uint32_t FindNext(TTopfieldSearchRec& rec);
+  void FindClose(TTopfieldSearchRec& rec);
+
+  // File operations.
+  bool DirectoryExists(const std::string& path);
+  bool FileExists(const std::string& path);
+  void MkDir(const std::string& path);
+  bool CreateDir(const std::string& path);
+  void RmDir(const std::string& path);
+  bool RemoveDir(const std::string& path);
+  bool DeleteFile(const std::string& path);
+  bool CopyFile(const std::string& source, const std::string& dest);
+  int CopyPercent() const;
+  bool FolderExists(const std::string& path);
+  bool DirectoryIsEmpty(const std::string& path);
+  bool GetFileInfo(const std::string& path, TTopfieldFileInfo& info);
+
+  // Events; an unset one does nothing.
+  TNotifyEvent OnBeforeNotifyDevice;
+  TNotifyEvent OnTryNotifyDevice;
+  TNotifyEvent OnAfterNotifyDevice;
+  TNotifyEvent OnDeviceRemoved;
+  TNotifyEvent OnBeforeCopyFile;
+  TNotifyEvent OnAfterCopyFile;
+  TNotifyEvent OnCopyFileFailed;
+  // A receiver is plugged in but the system does not let this user open it. Raised at every
+  // poll that finds it so.
+  TNotifyEvent OnDeviceAccessDenied;
+  // An error raised while a window message was handled; it does not reach whoever caused the
+  // message.
+  TErrorEvent OnHandlerError;
+
+  // Tells whether a receiver is attached that this user may not open; polling asks it when the
+  // library cannot open one. Tests replace it.
+  std::function<bool()> ReceiverAccessDenied;
+
+ private:
+  explicit TTopfieldReceiver(std::shared_ptr<const TUsbLibrary> library);
+
+  class TExchange;
+  // Tries while connected until an attempt succeeds, at most AttemptRetry + 1 times.
+  bool WithRetry(const std::function<bool()>& attempt);
+  bool SendAndReadShort(uint32_t command, const std::vector<uint8_t>& payload, uint32_t& code);
+  uint32_t FindMatch(TTopfieldSearchRec& rec, std::size_t from);
+  void FillRecord(TTopfieldSearchRec& rec, const TListing& listing, std::size_t index,
+                  const std::string& name, uint32_t bits);
+  struct TSplitPath;
+  TSplitPath Split(const std::string& path, bool dropTrailing) const;
+
+  void Raise(const TNotifyEvent& event);
+  void SendCommand(uintptr_t itemId);
+  void OnDeviceChange(TWindowMessage& message);
+  void OnCommand(TWindowMessage& message);
+  void OnTimer(TWindowMessage& message);
+  void ConnectRequest(TWindowMessage& message);
+  void DisconnectNotice(TWindowMessage& message);
+  void TransferEnd(TWindowMessage& message);
+  void StartPollTimer();
+  void StopPollTimer();
+  void TakeTransferLocks();
+  void ReleaseTransferLocks();
+  void EndTransferCutOff();
+
+  std::shared_ptr<const TUsbLibrary> library_;
+  bool notificationStarted_ = false;
+  bool connected_ = false;
+  bool accepted_ = false;  // the identity was read at the last connect
+  int pollInterval_ = 1000;
+  uint32_t vendorId_ = 0;
+  uint32_t productId_ = 0;
+  uint16_t deviceVersion_ = 0;
+  bool transferRunning_ = false;
+  bool transferLocksHeld_ = false;
+  bool turboMode_ = false;
+  uint8_t attemptRetry_ = 3;
+  std::string currentFolder_ = "\\";
+  char driveChar_ = '#';
+
+  std::recursive_mutex exchangeLock_;
+  std::recursive_mutex deleteLock_;
+  std::recursive_mutex currentFolderLock_;
+  std::recursive_mutex transferLock_;
+  TTimer pollTimer_;
+  std::unique_ptr<TMessageWindow> window_;
+};

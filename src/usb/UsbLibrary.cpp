@@ -1,0 +1,143 @@
+#include "usb/UsbLibrary.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace {
+
+bool useVista = false;
+
+// Handles of every file loaded so far, by path. They are never closed: the library's threads
+// may still post a notice while the process ends.
+void* OpenOnce(const std::string& path) {
+  static std::mutex mutex;
+  static auto* handles = new std::map<std::string, void*>;
+  std::lock_guard lock(mutex);
+  if (auto it = handles->find(path); it != handles->end()) return it->second;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle != nullptr) (*handles)[path] = handle;
+  return handle;
+}
+
+std::string InFolder(const std::string& folder, const std::string& fileName) {
+  if (folder.empty()) return {};
+  return (std::filesystem::path(folder) / fileName).string();
+}
+
+}  // namespace
+
+void SelectUsbLibrary(bool useVistaDriver) {
+  useVista = useVistaDriver;
+}
+
+std::string SelectedUsbLibraryName() {
+  return useVista ? "Vista.DLL" : "XP.DLL";
+}
+
+std::shared_ptr<const TUsbLibrary> TUsbLibrary::Load(const std::string& fileName,
+                                                     const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    const std::string path = InFolder(folder, fileName);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) continue;
+    void* handle = OpenOnce(path);
+    if (handle == nullptr) continue;
+    TUsbFunctions functions;
+#define STOWMASTER_LOOKUP(name) \
+  functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));
+    STOWMASTER_USB_FUNCTIONS(STOWMASTER_LOOKUP)
+#undef STOWMASTER_LOOKUP
+    return std::make_shared<const TUsbLibrary>(functions, true);
+  }
+  return std::make_shared<const TUsbLibrary>(TUsbFunctions{}, false);
+}
+
+std::vector<std::string> TUsbLibrary::MissingEntries() const {
+  std::vector<std::string> missing;
+#define STOWMASTER_MISSING(name) \
+  if (fn_.name == nullptr) missing.push_back(#name);
+  STOWMASTER_USB_FUNCTIONS(STOWMASTER_MISSING)
+#undef STOWMASTER_MISSING
+  return missing;
+}
+
+void TUsbLibrary::InitDevice() const {
+  if (fn_.InitDevice) fn_.InitDevice();
+}
+
+bool TUsbLibrary::StartPnpNotice(const StowmasterMessageWindow* window) const {
+  return fn_.StartPnpNotice && fn_.StartPnpNotice(window) != 0;
+}
+
+bool TUsbLibrary::DeviceArrival(const char* deviceName) const {
+  return fn_.DeviceArrival && fn_.DeviceArrival(deviceName) != 0;
+}
+
+bool TUsbLibrary::DeviceRemoval(const char* deviceName) const {
+  return fn_.DeviceRemoval && fn_.DeviceRemoval(deviceName) != 0;
+}
+
+bool TUsbLibrary::TryDeviceOpen() const {
+  return fn_.TryDeviceOpen && fn_.TryDeviceOpen() != 0;
+}
+
+bool TUsbLibrary::GetDeviceVidPid(uint32_t& vendorId, uint32_t& productId) const {
+  return fn_.GetDeviceVidPid && fn_.GetDeviceVidPid(&vendorId, &productId) != 0;
+}
+
+bool TUsbLibrary::GetDeviceVersion(uint16_t& version) const {
+  return fn_.GetDeviceVersion && fn_.GetDeviceVersion(&version) != 0;
+}
+
+bool TUsbLibrary::UsbCommandSend(uint32_t command, const uint8_t* payload, uint32_t length) const {
+  return fn_.UsbCommandSend && fn_.UsbCommandSend(command, payload, length) != 0;
+}
+
+uint32_t TUsbLibrary::UsbRead(uint8_t* buffer, uint32_t maximum) const {
+  if (!fn_.UsbRead) return 0;
+  // A library that claims more than it was given room for is not believed beyond the room.
+  return std::min(fn_.UsbRead(buffer, maximum), maximum);
+}
+
+uint16_t TUsbLibrary::GetCrc16(const uint8_t* data, uint32_t length) const {
+  return fn_.GetCrc16 ? fn_.GetCrc16(data, length) : 0;
+}
+
+uint16_t TUsbLibrary::Get16bit(const uint8_t* address) const {
+  return fn_.Get16bit ? fn_.Get16bit(address) : 0;
+}
+
+uint32_t TUsbLibrary::Get32bit(const uint8_t* address) const {
+  return fn_.Get32bit ? fn_.Get32bit(address) : 0;
+}
+
+void TUsbLibrary::Put16bit(uint8_t* address, uint16_t value) const {
+  if (fn_.Put16bit) fn_.Put16bit(address, value);
+}
+
+bool TUsbLibrary::ExtractMjd(uint16_t mjd, uint16_t& year, uint8_t& month, uint8_t& day,
+                             uint8_t& weekday) const {
+  if (!fn_.ExtractMjd) return false;
+  fn_.ExtractMjd(mjd, &year, &month, &day, &weekday);
+  return true;
+}
+
+bool TUsbLibrary::UsbTaskFileSend(const std::string& receiverPath, const std::string& localPath,
+                                  const StowmasterMessageWindow* window, uint32_t itemId) const {
+  return fn_.UsbTaskFileSend &&
+         fn_.UsbTaskFileSend(receiverPath.c_str(), localPath.c_str(), window, itemId) != 0;
+}
+
+bool TUsbLibrary::UsbTaskFileReceive(const std::string& localPath, const std::string& receiverPath,
+                                     const StowmasterMessageWindow* window, uint32_t itemId) const {
+  return fn_.UsbTaskFileReceive &&
+         fn_.UsbTaskFileReceive(localPath.c_str(), receiverPath.c_str(), window, itemId) != 0;
+}
+
+int TUsbLibrary::UsbTaskGetPercent() const {
+  return fn_.UsbTaskGetPercent ? fn_.UsbTaskGetPercent() : 0;
+}

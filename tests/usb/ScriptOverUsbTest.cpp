@@ -1,0 +1,197 @@
+// Whole scripts over USB: the run, the facade and the file actions over the component and the
+// simulated receiver, with real transfer threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "UsbTestSupport.h"
+#include "receiver/UsbLinkOps.h"
+#include "ui/MainForm.h"
+#include "usb/UsbLink.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kParked =
+    "Unable to find Toppy - check Toppy is on, USB cable connected, and ALTAIR has been closed";
+
+class UsbScriptTest : public TUsbTest {
+ protected:
+  void SetUp() override {
+    TUsbTest::SetUp();
+    loop.SetRealGrace(10);
+    PackageFile("Stowmaster.ini",
+                "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
+    PackageFile("Install Success.txt", "All done\r\n");
+    PackageFile("Install Error.txt", "Something failed\r\n");
+  }
+  void Run(const std::string& script) {
+    PackageFile("Stowmaster.cfg", script);
+    RunInstall();
+  }
+  bool Logged(const std::string& line) const {
+    const auto log = Log();
+    return std::find(log.begin(), log.end(), line) != log.end();
+  }
+  std::string Outcome() const {
+    const auto& lines = form->Memo->Lines();
+    return lines.empty() || !form->Memo->Visible() ? std::string() : lines.front();
+  }
+  std::string Read(const fs::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string Dump() const {
+    std::string text;
+    for (const auto& line : Log()) text += line + "\n";
+    return text;
+  }
+};
+
+TEST_F(UsbScriptTest, CopiesUpDownAndAcrossWithWildcardsAndNoOverwrite) {
+  PackageFile("Source/A.tap", std::string(150000, 'a'));
+  PackageFile("Source/B.tap", "bb");
+  PackageFile("Source/Notes.txt", "not a tap");
+  fs::create_directories(OnDisk("ProgramFiles/Old"));
+  std::ofstream(OnDisk("ProgramFiles/Kept.ini")) << "receiver's own";
+  PackageFile("Source/Kept.ini", "package's");
+  ASSERT_TRUE(sim.Plug());
+  Run("MkDir: \\ProgramFiles\\Sub\\\r\n"
+      "CopyFile: *.tap to \\ProgramFiles\\Sub\\\r\n"
+      "CopyFile: Kept.ini to \\ProgramFiles\\ :NoOverwrite\r\n"
+      "CopyFile: #:\\ProgramFiles\\Sub\\A*.tap to A_back.tap\r\n"
+      "CopyFile: #:\\ProgramFiles\\Sub\\B.tap to \\ProgramFiles\\Other\\\r\n"
+      "RmDir: \\ProgramFiles\\Old\r\n"
+      "DeleteFile: \\ProgramFiles\\Sub\\B.tap\r\n"
+      "ResetToppy:\r\n");
+  SCOPED_TRACE(Dump());
+
+  EXPECT_TRUE(Logged("Succesfully made directory \"#:\\ProgramFiles\\Sub\""));
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\Sub\\A.tap\""));
+  EXPECT_TRUE(Logged("Successfully copied \"B.tap\" to \"#:\\ProgramFiles\\Sub\\B.tap\""));
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Sub/Notes.txt")));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/Sub/A.tap")), std::string(150000, 'a'));
+  EXPECT_TRUE(Logged("#:\\ProgramFiles\\Kept.ini already exists and not overwritten"));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/Kept.ini")), "receiver's own");
+  EXPECT_EQ(Read(package->Path() / "A_back.tap"), std::string(150000, 'a'));
+  // Receiver to receiver goes through the temporary file, which does not stay.
+  EXPECT_TRUE(
+      Logged("Successfully copied \"B.tap\" to \"" + RunState.AppDir + "Stowmaster.temp\""));
+  EXPECT_FALSE(fs::exists(package->Path() / "Stowmaster.temp"));
+  EXPECT_TRUE(Logged("Error: Destination directory \"#:\\ProgramFiles\\Other\" does not exist"));
+  EXPECT_TRUE(Logged("Succesfully deleted directory \"#:\\ProgramFiles\\Old\""));
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Old")));
+  EXPECT_TRUE(Logged("Successfully deleted \"#:\\ProgramFiles\\Sub\\B.tap\""));
+  EXPECT_TRUE(Logged("Toppy has been instructed to reboot"));
+  EXPECT_EQ(UsbLink(), nullptr) << "closed at the end";
+  EXPECT_EQ(Outcome(), "Something failed") << "the copy to a missing folder failed the run";
+}
+
+TEST_F(UsbScriptTest, ReceiverToReceiverIntoAnExistingFolder) {
+  fs::create_directories(OnDisk("ProgramFiles/Other"));
+  std::ofstream(OnDisk("ProgramFiles/A.tap")) << "from the receiver";
+  ASSERT_TRUE(sim.Plug());
+  Run("CopyFile: #:\\ProgramFiles\\A.tap to \\ProgramFiles\\Other\\\r\n");
+  SCOPED_TRACE(Dump());
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/Other/A.tap")), "from the receiver");
+  EXPECT_TRUE(
+      Logged("Successfully copied \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Other\\A.tap\""));
+  EXPECT_EQ(Outcome(), "All done");
+}
+
+TEST_F(UsbScriptTest, ACopyCutOffByRemovalFailsAndTheRunGoesOn) {
+  PackageFile("Source/Big.tap", std::string(2000000, 'b'));
+  ASSERT_TRUE(sim.Plug());
+  sim.SetFault("remove-during-transfer");
+  Run("CopyFile: Big.tap to \\ProgramFiles\\\r\n"
+      "MkDir: \\ProgramFiles\\After\r\n");
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("Failure during copy of \"Big.tap\" to \"#:\\ProgramFiles\\Big.tap\""));
+  EXPECT_TRUE(Logged("About to process line: MkDir: \\ProgramFiles\\After"));
+  EXPECT_TRUE(Logged("Error: Failed to make directory \"#:\\ProgramFiles\\After\""));
+  EXPECT_TRUE(form->CloseButton->Visible());
+  EXPECT_EQ(Outcome(), "Something failed");
+}
+
+TEST_F(UsbScriptTest, AParkedRunResumesWhenTheReceiverIsPluggedIn) {
+  PackageFile("Source/A.tap", "a");
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  ASSERT_TRUE(Logged(kParked)) << Dump();
+  EXPECT_TRUE(RunState.WaitingForReceiver);
+  EXPECT_TRUE(form->CloseButton->Visible());
+  EXPECT_NE(UsbLink(), nullptr) << "the link stays open while parked";
+  loop.Advance(5);
+  EXPECT_TRUE(RunState.WaitingForReceiver) << "polling finds nothing yet";
+
+  ASSERT_TRUE(sim.Plug());
+  WaitFor([] { return !RunState.WaitingForReceiver && MainForm->CloseButton->Visible(); });
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("Topfield device found. Ready to proceed."));
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap")), "a");
+  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_EQ(Outcome(), "All done");
+  loop.ProcessPendingEvents();
+  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_EQ(RunState.Receiver, nullptr);
+}
+
+TEST_F(UsbScriptTest, AReceiverFoundWhileTheCheckIsStillReportingResumesTheRun) {
+  PackageFile("Source/A.tap", "a");
+  // Plugged in while the check's failure message waits for the one before it to end.
+  loop.When([] { return RunState.LastMessage == kParked; }, [this] { sim.Plug(); });
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  WaitFor([] { return !RunState.WaitingForReceiver && MainForm->CloseButton->Visible(); });
+  SCOPED_TRACE(Dump());
+  ASSERT_TRUE(Logged(kParked));
+  const auto log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Topfield device found. Ready to proceed."), 1)
+      << "found once, before the run had parked";
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
+  EXPECT_EQ(Outcome(), "All done");
+}
+
+TEST_F(UsbScriptTest, NoLibraryMeansNoRun) {
+  fs::remove(package->Path() / "XP.DLL");
+  Run("MkDir: \\ProgramFiles\\Sub\r\n");
+  EXPECT_TRUE(Logged("Cannot find TFDLL.DLL."));
+  EXPECT_FALSE(Logged("About to process line: MkDir: \\ProgramFiles\\Sub"));
+}
+
+TEST_F(UsbScriptTest, AfterAFirmwareHandOverReceiverOperationsFail) {
+  PackageFile("Source/New.tfd", "firmware");
+  PackageFile("TFDN_USB.exe", "program");
+  ASSERT_TRUE(sim.Plug());
+  Run("LoadFw: New.tfd\r\n"
+      "MkDir: \\ProgramFiles\\Late\r\n");
+  SCOPED_TRACE(Dump());
+  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_TRUE(Logged("DirectoryExists exception failure"));
+  EXPECT_TRUE(Logged("Error: Failed to make directory \"#:\\ProgramFiles\\Late\""));
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Late")));
+}
+
+// The facade over a receiver whose listing holds an entry with an impossible time.
+TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {
+  TScriptedReceiver& script = TScriptedReceiver::Current();
+  SetUsbLinkFactory([&script] {
+    auto receiver = script.MakeReceiver(false);
+    script.present = true;
+    return MakeUsbLink(receiver);
+  });
+  script.Queue(script.Packet(UsbCommand::kReplyOk));  // turbo at connect
+  script.QueueListing({{"ProgramFiles", 1}});         // the check
+  script.QueueListing({{"Bad.tap", 2, 0, 60369, 25, 0, 0}});
+  Run("DeleteFile: \\ProgramFiles\\Bad.tap\r\n"
+      "ShowMessage: still running\r\n");
+  InstallUsbLink();
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("FileExists exception failure"));
+  EXPECT_TRUE(Logged("still running"));
+  EXPECT_TRUE(RunState.InstallFailed);
+}
+
+}  // namespace

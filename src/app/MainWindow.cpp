@@ -6,12 +6,14 @@
 #include "ftp/PocoFtpClient.h"
 #include "receiver/ReceiverLink.h"
 #include "script/Conditionals.h"
+#include "script/Interpreter.h"
 #include "script/ScriptSelection.h"
 #include "toolkit/EventLoop.h"
 #include "ui/ArrangeWindow.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "ui/SetupScreens.h"
+#include "usb/EventHandler.h"
 #include "usb/UsbLink.h"
 
 namespace {
@@ -39,6 +41,10 @@ void BindHandlers(TMainForm& f) {
 std::unique_ptr<TMainForm> CreateMainWindow() {
   TMainForm::FtpClientFactory = [] { return std::make_shared<TPocoFtpClient>(); };
   InstallUsbLink();
+  SetParkedRunContinuation([] {
+    DoActions();
+    WrapUp();
+  });
   auto form = std::make_unique<TMainForm>();
   MainForm = form.get();
   BindHandlers(*form);

@@ -60,6 +60,8 @@ std::string IpAddressText(const TMainForm& f) {
 std::optional<TPrompt> TPromptController::Current() {
   TMainForm& f = form_;
   if (!f.FtpSettings->Showing()) ftpShown_ = false;
+  // A window that has closed asks nothing more, though its last close request showed the panel.
+  if (f.Closed()) return std::nullopt;
 
   if (f.AYS->Showing())
     return TPrompt{TPromptKind::AbortQuestion, "abort", {}, Trim(f.Label8->Caption()) + " [y/n] "};

@@ -1,8 +1,6 @@
 #include "usb/EventHandler.h"
 
-#include "app/InstallRun.h"
 #include "app/RunState.h"
-#include "script/Interpreter.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/ProcessExit.h"
 #include "ui/MainForm.h"
@@ -18,6 +16,8 @@ namespace {
 
 constexpr int kParkWatchMs = 200;
 
+std::function<void()> continueParkedRun;
+
 bool CloseButtonShown() {
   return MainForm != nullptr && MainForm->CloseButton->Visible();
 }
@@ -31,11 +31,14 @@ void ResumeRun() {
   MainForm->CloseButton->Hide();
   RunState.WaitingForReceiver = false;
   RunState.InstallFailed = false;
-  DoActions();
-  WrapUp();
+  if (continueParkedRun) continueParkedRun();
 }
 
 }  // namespace
+
+void SetParkedRunContinuation(std::function<void()> continuation) {
+  continueParkedRun = std::move(continuation);
+}
 
 TEventHandler::TEventHandler() {
   parkWatch_.SetInterval(kParkWatchMs);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,3 +35,7 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
 
 // Shown while a parked run waits and the receiver cannot be opened for lack of permission.
 extern const char* const kUsbAccessDeniedText;
+
+// What a parked run does once its receiver is found: the rest of the run, which the program's
+// entry supplies (the statements, then the wrap-up), so that this layer stays below the run.
+void SetParkedRunContinuation(std::function<void()> continuation);

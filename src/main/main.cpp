@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -31,6 +32,8 @@ std::string ExecutablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The log's date and time follow the user's own formats; numbers keep the C locale's point.
+  std::setlocale(LC_TIME, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   TProgramOptions options;
   const int status = PrepareProgram(arguments, ExecutablePath(argv[0]), std::cout, std::cerr, options);

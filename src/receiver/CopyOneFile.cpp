@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "app/RunState.h"
+#include "receiver/ActionReports.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverLink.h"
@@ -12,23 +13,6 @@
 namespace {
 
 constexpr int kUsbPollMs = 100;
-
-bool Demonstration() {
-  return RunState.CommsMode != 1 && RunState.CommsMode != 2;
-}
-
-void ShowRoutine(const std::string& text) {
-  ShowProgressMsg(text, false, RunState.MsgTime);
-}
-
-void ShowFailure(const std::string& text) {
-  ShowProgressMsg(text, true, 5);
-  RunState.InstallFailed = true;
-}
-
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
 
 void ShowCopyPercent(int percent) {
   if (RunState.MsgTime > 0 && RunState.DisplayProgress)

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/RunState.h"
+#include "receiver/ActionReports.h"
 #include "ftp/ToppyFTP.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
@@ -18,11 +19,6 @@ namespace {
 const char* const kDownloadProgram = "TFDN_USB.exe";
 const char* const kHandOverFailure = "Firmware download exception failure";
 constexpr double kReleaseSeconds = 3;
-
-void ShowFailure(const std::string& text) {
-  ShowProgressMsg(text, true, 5);
-  RunState.InstallFailed = true;
-}
 
 std::string FirmwarePathOf(const std::string& argument) {
   if (argument.find_first_of("/\\") == std::string::npos)

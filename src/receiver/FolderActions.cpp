@@ -1,4 +1,5 @@
 #include "app/RunState.h"
+#include "receiver/ActionReports.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverLink.h"
@@ -9,23 +10,6 @@
 #include "util/TextRoutines.h"
 
 namespace {
-
-bool Demonstration() {
-  return RunState.CommsMode != 1 && RunState.CommsMode != 2;
-}
-
-void ShowRoutine(const std::string& text) {
-  ShowProgressMsg(text, false, RunState.MsgTime);
-}
-
-void ShowFailure(const std::string& text) {
-  ShowProgressMsg(text, true, 5);
-  RunState.InstallFailed = true;
-}
-
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
 
 std::string TargetOf(const std::string& argument) {
   return Trim(MapScriptPath(argument, TPathRole::Destination));

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstring>
 
+#include "settings/ReplacingWrite.h"
 #include "util/TextRoutines.h"
 
 namespace {
@@ -245,75 +244,6 @@ bool TProfileFile::Load(TProfileText& text, std::string& error) const {
   return ok;
 }
 
-namespace {
-
-// Creates a new file beside the target that no one else can have opened.
-int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    temporary = target;
-    temporary += ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
-                 std::to_string(stamp % 1000000);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-bool WriteAll(int fd, const std::string& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t put = write(fd, content.data() + done, content.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-}  // namespace
-
 bool TProfileFile::Replace(const std::string& content, std::string& error) const {
-  // A settings file that is a link is replaced where the link points, and the link is kept.
-  std::error_code ignored;
-  std::filesystem::path target = path_;
-  if (std::filesystem::is_symlink(path_, ignored)) {
-    target = std::filesystem::canonical(path_, ignored);
-    if (target.empty()) target = path_;
-  }
-  std::filesystem::path temporary;
-  const int fd = CreateTemporary(target, temporary);
-  if (fd < 0) {
-    error = SystemError("Cannot write", path_, errno);
-    return false;
-  }
-  struct stat original {};
-  if (stat(target.c_str(), &original) == 0) fchmod(fd, original.st_mode & 07777);
-  bool ok = WriteAll(fd, content) && fsync(fd) == 0;
-  int failure = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
-    failure = errno;
-  }
-  if (!ok) {
-    unlink(temporary.c_str());
-    error = SystemError("Cannot write", path_, failure);
-    return false;
-  }
-  SyncFolder(target.parent_path());
-  error.clear();
-  return true;
+  return WriteFileReplacing(path_.string(), content, error);
 }

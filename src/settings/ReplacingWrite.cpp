@@ -1,10 +1,12 @@
 #include "settings/ReplacingWrite.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -39,22 +41,43 @@ bool WriteAll(int fd, const std::string& content) {
   return true;
 }
 
+// A target that is a link is replaced where the link points, and the link is kept.
+std::string ResolvedTarget(const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_symlink(path, ignored)) return path;
+  const std::string target = std::filesystem::canonical(path, ignored).string();
+  return target.empty() ? path : target;
+}
+
+void SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
 bool WriteFileReplacing(const std::string& path, const std::string& content, std::string& error) {
+  const std::string target = ResolvedTarget(path);
   std::string temporary;
-  const int fd = CreateTemporary(path, temporary);
+  const int fd = CreateTemporary(target, temporary);
   if (fd < 0) {
     error = Reason(path, errno);
     return false;
   }
+  // The new file keeps the access rights the user gave the old one.
+  struct stat original {};
+  if (stat(target.c_str(), &original) == 0) fchmod(fd, original.st_mode & 07777);
   bool ok = WriteAll(fd, content) && fsync(fd) == 0;
   int failure = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
     failure = errno;
   }
-  if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
     ok = false;
     failure = errno;
   }
@@ -63,6 +86,7 @@ bool WriteFileReplacing(const std::string& path, const std::string& content, std
     error = Reason(path, failure);
     return false;
   }
+  SyncFolderOf(target);
   error.clear();
   return true;
 }

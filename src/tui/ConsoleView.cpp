@@ -129,7 +129,9 @@ void TConsoleView::DrawHeader() {
 void TConsoleView::DrawProgress() {
   TRichEditWithLinks& pane = *form_.ProgressLabel1;
   if (!pane.Showing()) {
-    // Hidden text is not redrawn in place; when the pane returns, it is shown afresh.
+    // The last message stays in the scrolled lines (the final message above the outcome
+    // text, say); when the pane returns, it is shown afresh.
+    CommitProgress();
     progress_.clear();
     shownProgressGen_ = -1;
     return;

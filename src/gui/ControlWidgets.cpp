@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,7 +111,10 @@ class TControlWidgets::TBinding : public TControlObserver {
   void PropertyChanged(TControl& c, TProperty property) override {
     switch (property) {
       case TProperty::Visible: widget_->setVisible(c.Visible()); break;
-      case TProperty::Bounds: ApplyBounds(); break;
+      case TProperty::Bounds:
+        ApplyBounds();
+        if (c.Kind() == TControlKind::Button) FitCaption(c);
+        break;
       case TProperty::Enabled: widget_->setEnabled(c.Enabled()); break;
       case TProperty::Cursor: ApplyCursor(); break;
       case TProperty::Closed:
@@ -138,6 +142,16 @@ class TControlWidgets::TBinding : public TControlObserver {
   }
 
   void SyncContent(TControl& c, TProperty property);
+  // A caption that the substitute font makes wider than its button is drawn a little smaller,
+  // so that it is read whole.
+  void FitCaption(const TControl& c) {
+    QFont font = FontOf(c);
+    const QString caption = ToQt(c.Caption());
+    const int room = c.Width() - 8;
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(caption) > room)
+      font.setPixelSize(font.pixelSize() - 1);
+    widget_->setFont(font);
+  }
   void SyncRadioGroup(TRadioGroup& group);
 
   TControl& control_;
@@ -168,6 +182,7 @@ void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
     }
     case TControlKind::Button:
       static_cast<QPushButton*>(widget_)->setText(ToQt(c.Caption()));
+      FitCaption(c);
       break;
     case TControlKind::Panel:
       if (look) SetColours(widget_, c, true);
@@ -270,6 +285,17 @@ TControlWidgets::~TControlWidgets() {
   delete window_;
 }
 
+// Labels and pictures are drawn on their parent's surface: beneath every control that has a
+// window of its own, and among themselves in the order they were made.
+void TControlWidgets::StackDrawnControls(const TControl& parent) {
+  const auto& children = parent.Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    const TControlKind kind = (*it)->Kind();
+    if (kind != TControlKind::Label && kind != TControlKind::Image) continue;
+    if (QWidget* widget = WidgetOf(**it)) widget->lower();
+  }
+}
+
 void TControlWidgets::RecolourGroups() {
   for (const auto& binding : bindings_) {
     const TControlKind kind = binding->Control().Kind();
@@ -354,11 +380,10 @@ void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
     case TControlKind::Image: widget = new QLabel(parentWidget); break;
   }
   widget->setObjectName(QString::fromStdString(control.Name()));
-  // Labels are drawn on their parent's surface, beneath every control that has a window.
-  if (control.Kind() == TControlKind::Label) widget->lower();
   auto binding = std::make_unique<TBinding>(control, widget, this);
   TBinding* raw = binding.get();
   bindings_.push_back(std::move(binding));
   for (const auto& child : control.Children()) Build(*child, widget);
+  StackDrawnControls(control);
   raw->SyncAll();
 }

@@ -23,6 +23,7 @@ class TControlWidgets {
  private:
   class TBinding;
   void Build(TControl& control, QWidget* parentWidget);
+  void StackDrawnControls(const TControl& parent);
 
   TWindowWidget* window_ = nullptr;
   std::vector<std::unique_ptr<TBinding>> bindings_;

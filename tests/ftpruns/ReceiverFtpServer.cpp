@@ -1,0 +1,120 @@
+#include "ReceiverFtpServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::string JsonText(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// Reads the line "PORT {n}" the server prints once it listens; 0 when none comes in time.
+int ReadPort(int fd) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (text.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return 0;
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return 0;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text.rfind("PORT ", 0) == 0 ? std::stoi(text.substr(5)) : 0;
+}
+
+// Waits for the process to end, up to the given time; true when it has been reaped.
+bool Reap(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+}  // namespace
+
+TReceiverFtpServer::TReceiverFtpServer(const std::string& mode, const std::filesystem::path& root,
+                                       const std::filesystem::path& journal)
+    : journal_(journal) {
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"/usr/bin/python3", FTP_RUN_SERVER_SCRIPT, nullptr};
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  pid_ = rc == 0 ? pid : -1;
+  const std::string settings = "{\"mode\": " + JsonText(mode) + ", \"user\": " + JsonText(kUser) +
+                               ", \"password\": " + JsonText(kPassword) +
+                               ", \"root\": " + JsonText(root.string()) +
+                               ", \"journal\": " + JsonText(journal.string()) + "}\n";
+  if (pid_ > 0) (void)!::write(in[1], settings.data(), settings.size());
+  ::close(in[1]);
+  port_ = pid_ > 0 ? ReadPort(out[0]) : 0;
+  ::close(out[0]);
+  if (port_ == 0) {
+    Stop();
+    throw std::runtime_error("The receiver's FTP server did not start (mode " + mode + ")");
+  }
+}
+
+TReceiverFtpServer::~TReceiverFtpServer() {
+  Stop();
+}
+
+std::vector<std::string> TReceiverFtpServer::Journal() const {
+  std::vector<std::string> lines;
+  std::ifstream in(journal_);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void TReceiverFtpServer::Kill() {
+  const pid_t pid = pid_.exchange(-1);
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+void TReceiverFtpServer::Freeze() {
+  const pid_t pid = pid_.load();
+  if (pid > 0) ::kill(pid, SIGSTOP);
+}
+
+void TReceiverFtpServer::Stop() {
+  const pid_t pid = pid_.exchange(-1);
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::kill(pid, SIGCONT);  // a frozen server must run to end
+  if (Reap(pid, std::chrono::seconds(3))) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}

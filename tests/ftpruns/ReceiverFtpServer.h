@@ -1,0 +1,41 @@
+#pragma once
+#include <sys/types.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A receiver's FTP server for one test: ftp_run_server.py on 127.0.0.1 and a free port,
+// serving a folder and writing every command it receives to a journal file. The settings (the
+// password with them) go to the server on its standard input. The destructor stops the
+// server and waits for it, boundedly.
+class TReceiverFtpServer {
+ public:
+  static constexpr const char* kUser = "toppy";
+  static constexpr const char* kPassword = "Rx-9qTz!pass";
+
+  // Mode "normal" or "slow_transfer" (see the script).
+  TReceiverFtpServer(const std::string& mode, const std::filesystem::path& root,
+                     const std::filesystem::path& journal);
+  ~TReceiverFtpServer();
+  TReceiverFtpServer(const TReceiverFtpServer&) = delete;
+  TReceiverFtpServer& operator=(const TReceiverFtpServer&) = delete;
+
+  int Port() const { return port_; }
+  // The commands received so far, oldest first, the password of PASS masked.
+  std::vector<std::string> Journal() const;
+  // Ends the server at once, as a pulled plug would: no reply, no goodbye. Safe to call from
+  // another thread while the test's thread talks to the server.
+  void Kill();
+  // Stops the server where it is, as a receiver that hangs: connections stay open, nothing
+  // answers. Safe from another thread; the destructor still ends the server.
+  void Freeze();
+
+ private:
+  void Stop();
+
+  std::atomic<pid_t> pid_{-1};
+  int port_ = 0;
+  std::filesystem::path journal_;
+};

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build, the tests and the program need.
+# (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries.)
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,7 @@ packages=(
   libpoco-dev libusb-1.0-0-dev libjpeg62-turbo-dev libsodium-dev
   python3-pyftpdlib fonts-dejavu-core fonts-liberation2
   clang-14 libclang-rt-14-dev libjpeg-turbo-progs
-  xdg-utils
+  xdg-utils dpkg-dev
 )
 
 missing=()

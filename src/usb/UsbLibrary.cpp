@@ -1,8 +1,10 @@
 #include "usb/UsbLibrary.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,7 +30,24 @@ std::string InFolder(const std::string& folder, const std::string& fileName) {
   return (std::filesystem::path(folder) / fileName).string();
 }
 
+// "<exe dir>/../lib/stowmaster" for the running executable, or nothing when its path is unknown.
+std::string BesideExecutable() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  const std::filesystem::path executable(std::string(path, static_cast<std::size_t>(length)));
+  return (executable.parent_path().parent_path() / "lib" / "stowmaster").string();
+}
+
 }  // namespace
+
+std::vector<std::string> InstalledUsbLibraryFolders() {
+  std::vector<std::string> folders;
+  if (std::string beside = BesideExecutable(); !beside.empty()) folders.push_back(beside);
+  if (std::find(folders.begin(), folders.end(), STOWMASTER_LIBDIR) == folders.end())
+    folders.push_back(STOWMASTER_LIBDIR);
+  return folders;
+}
 
 void SelectUsbLibrary(bool useVistaDriver) {
   useVista = useVistaDriver;

@@ -9,6 +9,10 @@
 void SelectUsbLibrary(bool useVistaDriver);
 // The file name chosen last ("XP.DLL" until told otherwise).
 std::string SelectedUsbLibraryName();
+// The install's library folders, in the order they are tried: "lib/stowmaster" beside the
+// folder of the running executable (its real path, links resolved), so that an installed tree
+// works wherever it was unpacked, then the folder the build was configured to install into.
+std::vector<std::string> InstalledUsbLibraryFolders();
 
 // The entries of the USB access library, looked up by name; an entry the file lacks stays
 // empty.

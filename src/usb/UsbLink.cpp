@@ -8,6 +8,7 @@
 #include "app/RunState.h"
 #include "usb/EventHandler.h"
 #include "usb/TopfieldReceiver.h"
+#include "usb/UsbLibrary.h"
 
 namespace {
 
@@ -88,7 +89,9 @@ void WireEvents(TTopfieldReceiver& receiver, const std::shared_ptr<TEventHandler
 }  // namespace
 
 std::vector<std::string> UsbLibraryFolders() {
-  return {RunState.AppDir, ExecutableFolder(), STOWMASTER_LIBDIR};
+  std::vector<std::string> folders{RunState.AppDir, ExecutableFolder()};
+  for (std::string& folder : InstalledUsbLibraryFolders()) folders.push_back(std::move(folder));
+  return folders;
 }
 
 std::shared_ptr<TUsbLinkOps> MakeUsbLink(std::shared_ptr<TTopfieldReceiver> receiver) {

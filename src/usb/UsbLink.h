@@ -9,7 +9,7 @@ class TTopfieldReceiver;
 class TEventHandler;
 
 // The folders the USB access library is looked for in, in order: the package folder, the
-// executable's folder, the install's library folder.
+// executable's folder, the install's library folders (InstalledUsbLibraryFolders).
 std::vector<std::string> UsbLibraryFolders();
 
 // Makes the receiver component with its event handler, wires the events, and keeps both in

@@ -15,10 +15,10 @@
 #include "ui/MainForm.h"
 
 namespace {
-QFont QtFontOf(const TFontSpec& spec) {
-  QFont font(FamilyOf(spec.Name));
-  font.setPixelSize(std::max(1, spec.PixelHeight));
-  font.setBold(spec.Bold);
+QFont QtFontOf(const TFontSpec& wanted) {
+  QFont font(FamilyOf(wanted.Name));
+  font.setPixelSize(std::max(1, wanted.PixelHeight));
+  font.setBold(wanted.Bold);
   return font;
 }
 
@@ -34,10 +34,10 @@ void UseQtFontMetrics() {
   UseSubstituteFonts();
   // Labels that size themselves get the room their text really takes in the drawn font.
   SetTextMeasure(
-      [](const std::string& text, const TFontSpec& spec) {
-        return QFontMetrics(QtFontOf(spec)).horizontalAdvance(ToQt(text)) + 6;
+      [](const std::string& text, const TFontSpec& wanted) {
+        return QFontMetrics(QtFontOf(wanted)).horizontalAdvance(ToQt(text)) + 6;
       },
-      [](const TFontSpec& spec) { return QFontMetrics(QtFontOf(spec)).height() + 2; });
+      [](const TFontSpec& wanted) { return QFontMetrics(QtFontOf(wanted)).height() + 2; });
 }
 
 int RunWindow(const TProgramOptions&, int argc, char** argv) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -236,3 +237,28 @@ TEST_F(SettingsFileTest, UnwritableFileIsReportedOnceAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+// Other tools read the settings file too: Python's profile-file reader takes ours as written.
+TEST_F(SettingsFileTest, PythonsConfigParserReadsOurFile) {
+  form->CommsSeln->SetItemIndex(2);
+  form->ServerName->SetText("toppy-slug");
+  SaveSettings();
+  const std::string script =
+      "import configparser, sys\n"
+      "p = configparser.ConfigParser(interpolation=None)\n"
+      "p.optionxform = str\n"
+      "p.read(sys.argv[1])\n"
+      "print(p['Comms Settings']['Mode'], p['FTP Settings']['Server Name'],"
+      " p['FTP Settings']['IP Field 3'], p['Application Settings']['NoConfigScreens'],"
+      " 'Stored' in p['Intro'])\n";
+  package->Write("read_ini.py", script);
+  const std::string command = "/usr/bin/python3 " + (package->Path() / "read_ini.py").string() +
+                              " " + (package->Path() / "Stowmaster.ini").string() + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  EXPECT_EQ(pclose(pipe), 0) << output;
+  EXPECT_EQ(output, "2 toppy-slug 1 0 True\n");
+}

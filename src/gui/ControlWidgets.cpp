@@ -263,10 +263,20 @@ void TControlWidgets::TBinding::SyncRadioGroup(TRadioGroup& group) {
   const int count = static_cast<int>(items.size());
   const int top = group.Caption().empty() ? 4 : group.FontPixels() + 6;
   const int rowHeight = count > 0 ? std::max(1, (group.Height() - top - 4) / count) : 0;
+  // Items that the substitute font makes wider than the group are drawn a little smaller.
+  QFont font = FontOf(group);
+  const int room = group.Width() - 12 - 24;
+  auto widest = [&] {
+    int width = 0;
+    for (const auto& item : items)
+      width = std::max(width, QFontMetrics(font).horizontalAdvance(ToQt(item)));
+    return width;
+  };
+  while (font.pixelSize() > 6 && widest() > room) font.setPixelSize(font.pixelSize() - 1);
   for (int i = 0; i < count; ++i) {
     auto* radio = buttons_->button(i);
     radio->setText(ToQt(items[i]));
-    radio->setFont(FontOf(group));
+    radio->setFont(font);
     radio->setPalette(box->palette());
     radio->setGeometry(8, top + i * rowHeight, std::max(1, group.Width() - 12), rowHeight);
     radio->setChecked(i == group.ItemIndex());

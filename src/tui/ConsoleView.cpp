@@ -54,13 +54,21 @@ void TConsoleView::Observe(TControl& control, bool add) {
 
 void TConsoleView::PropertyChanged(TControl& control, TProperty property) {
   dirty_ = true;
-  // A control that goes away means the run has taken the answer and moved on.
-  if (property == TProperty::Visible && !control.Visible()) answeredKey_.clear();
+  // A prompt's own controls going away mean the run has taken the answer and moved on; other
+  // changes (the help pane hidden by the answer itself) do not.
+  if (property == TProperty::Visible && !control.Visible() && EndsAPrompt(control))
+    answeredKey_.clear();
   if (property == TProperty::Lines || property == TProperty::Visible) {
     if (&control == form_.ProgressLabel1) ++progressGen_;
     if (&control == form_.HelpLabel) ++helpGen_;
     if (&control == form_.Memo) ++memoGen_;
   }
+}
+
+bool TConsoleView::EndsAPrompt(const TControl& control) const {
+  const TControlKind kind = control.Kind();
+  return kind == TControlKind::Button || kind == TControlKind::GroupBox ||
+         kind == TControlKind::RadioGroup || &control == form_.AYS;
 }
 
 bool TConsoleView::Live() const {

@@ -72,6 +72,7 @@ class TConsoleView : public TControlObserver {
   std::string promptKey_;
   // The prompt just answered, while the run has not yet acted on the answer.
   std::string answeredKey_;
+  bool EndsAPrompt(const TControl& control) const;
   bool promptShown_ = false;
   std::string typed_;
   bool finished_ = false;

@@ -6,21 +6,19 @@
 #include <fstream>
 #include <sstream>
 
-#include "ChildProcess.h"
-#include "ScratchFolder.h"
+#include "ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr double kRunLimit = 180;
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public TProgramRunTest {
  protected:
   void SetUp() override {
-    program = fs::path(STOWMASTER_BINARY_DIR) / "src/main/stowmaster";
+    TProgramRunTest::SetUp();
+    if (IsSkipped()) return;
     const fs::path demo = fs::path(STOWMASTER_SOURCE_DIR) / "examples/demo";
-    if (!fs::exists(program) || !fs::exists(demo / "Stowmaster.cfg"))
-      GTEST_SKIP() << "needs the stowmaster executable and examples/demo";
+    if (!fs::exists(demo / "Stowmaster.cfg")) GTEST_SKIP() << "needs examples/demo";
     // A copy, so that the run's log file lands in the scratch folder.
     fs::copy(demo, package.Path(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -41,56 +39,13 @@ class ProgramTest : public ::testing::Test {
   // package: the real program keeps its real display times, so the example takes most of a
   // minute while this one takes a moment.
   void UseQuickScript() {
-    scriptText =
+    WriteScript(
         "UseDemoMode\r\nTitle: Quick\r\nMsgTime: 0.05\r\nSuccessMsg: Quick run done\r\n"
-        "UserConditional: Go on?\r\n  ShowMessage: Going on [0]\r\nEndCondition:\r\n";
-    std::ofstream(package.Path() / "Stowmaster.cfg", std::ios::binary) << scriptText;
+        "UserConditional: Go on?\r\n  ShowMessage: Going on [0]\r\nEndCondition:\r\n");
     successMessage = "Quick run done";
   }
 
-  std::unique_ptr<TChildProcess> Start() {
-    return std::make_unique<TChildProcess>(std::vector<std::string>{
-        program.string(), "--console", "--package", package.Path().string()});
-  }
-
-  bool LogWritten() const {
-    for (const auto& entry : fs::directory_iterator(package.Path()))
-      if (entry.path().filename().string().ends_with("_log.txt")) return true;
-    return false;
-  }
-
-  // Answers each prompt of the run as it is printed until the closing prompt shows (true),
-  // or the stop prompt, when given, shows (true), or the time runs out (false).
-  bool Drive(TChildProcess& child, const std::string& yesNo = "y", const std::string& stopAt = "") {
-    std::size_t done = 0;
-    for (;;) {
-      const std::size_t end = child.Output().find('\n', done);
-      if (end == std::string::npos) {
-        if (!child.WaitFor("\n", kRunLimit, done)) return false;
-        continue;
-      }
-      const std::string line = child.Output().substr(done, end - done);
-      done = end + 1;
-      if (!stopAt.empty() && line.find(stopAt) != std::string::npos) return true;
-      if (line.rfind("Press Enter to close", 0) == 0) return true;
-      if (line.find("[y/n]") != std::string::npos) {
-        sawQuestion = true;
-        child.Write(yesNo + "\n");
-      } else if (line.rfind("Choose 1-", 0) == 0 || line.rfind("Connect by", 0) == 0 ||
-                 line.rfind("Enter 1-", 0) == 0 ||
-                 line.find(": press Enter") != std::string::npos ||
-                 line.rfind("IP Address [", 0) == 0 || line.rfind("Hostame [", 0) == 0 ||
-                 line.rfind("Toppy FTP", 0) == 0) {
-        child.Write("\n");
-      }
-    }
-  }
-
-  fs::path program;
-  ScratchFolder package;
-  std::string scriptText;
   std::string successMessage = "Completed satisfactorily";
-  bool sawQuestion = false;
 };
 }  // namespace
 
@@ -101,6 +56,12 @@ TEST_F(ProgramTest, TheDemonstrationRunsToItsSuccessAndEnterClosesWithStatusOne)
   child->Write("\n");
   EXPECT_EQ(child->Wait(30), 1) << child->Output();
   EXPECT_TRUE(LogWritten());
+  // What the terminal showed, kept for a person to read: the run as a user without a terminal
+  // (a pipe, a log collector) sees it.
+  const fs::path artefacts = fs::path(STOWMASTER_BINARY_DIR) / "artefacts";
+  fs::create_directories(artefacts);
+  std::ofstream(artefacts / "terminal-demo-run.txt", std::ios::binary) << child->Output();
+  EXPECT_EQ(child->Output().find('\x1b'), std::string::npos) << "no control sequences in a pipe";
 }
 
 TEST_F(ProgramTest, EndOfInputAfterTheRunIsTheCloseBoxWithStatusZero) {
@@ -121,6 +82,28 @@ TEST_F(ProgramTest, AYesNoQuestionTakesItsAnswer) {
   EXPECT_EQ(child->Output().find("Going on"), std::string::npos) << child->Output();
   child->CloseInput();
   EXPECT_EQ(child->Wait(30), 0);
+  // The No took the jump past the block: its message is in no line.
+  const std::vector<std::string> expected = {
+      "Log file for installation of Quick",
+      "",
+      "Title set to \"Quick\"",
+      "Communicating with Toppy OK",
+      "About to process line: MsgTime: 0.05",
+      "About to process line: SuccessMsg: Quick run done",
+      "About to process line: UserConditional: Go on?",
+      "Go on?",
+      "",
+      "Go on?: No",
+      "About to process line: ",
+      "About to process line: GoTo: 7",
+      "About to process line: ",
+      "Quick run done",
+  };
+  auto log = LogLines("Quick");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_TRUE(IsDateLine(log[1])) << log[1];
+  log.erase(log.begin() + 1);
+  EXPECT_EQ(log, expected);
 }
 
 TEST_F(ProgramTest, CtrlCAndYesAbortWithStatusOneAndNoLog) {
@@ -141,4 +124,60 @@ TEST_F(ProgramTest, JunkOnStandardInputEndsTheRunWithoutAHang) {
   child->Write(junk);
   child->CloseInput();
   EXPECT_GE(child->Wait(kRunLimit), 0) << child->Output();
+}
+
+TEST_F(ProgramTest, CtrlCAndNoGoOnToTheSuccessAndTheLogFile) {
+  WriteScript(
+      "UseDemoMode\r\nTitle: Carry On\r\nMsgTime: 0.05\r\nSuccessMsg: Carried on\r\n"
+      "ShowMessage: First step [3]\r\nShowMessage: Second step [0]\r\n");
+  auto child = Start();
+  // Through the set-up screens to the first message, which stays up for a while.
+  ASSERT_TRUE(Drive(*child, "y", "First step")) << child->Output();
+  child->Signal(SIGINT);
+  ASSERT_TRUE(Drive(*child, "y", "Abort the Installation? [y/n]")) << child->Output();
+  child->Write("n\n");
+  ASSERT_TRUE(Drive(*child)) << child->Output();
+  EXPECT_NE(child->Output().find("Carried on"), std::string::npos) << child->Output();
+  child->Write("\n");
+  EXPECT_EQ(child->Wait(30), 1) << child->Output();
+  // The run went on where it was stopped: nothing skipped, nothing done twice.
+  const std::vector<std::string> expected = {
+      "Log file for installation of Carry On",
+      "",
+      "Title set to \"Carry On\"",
+      "Communicating with Toppy OK",
+      "About to process line: MsgTime: 0.05",
+      "About to process line: SuccessMsg: Carried on",
+      "About to process line: ShowMessage: First step [3]",
+      "First step",
+      "About to process line: ShowMessage: Second step [0]",
+      "Second step",
+      "About to process line: ",
+      "Carried on",
+  };
+  auto log = LogLines("Carry On");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_TRUE(IsDateLine(log[1])) << log[1];
+  log.erase(log.begin() + 1);
+  EXPECT_EQ(log, expected);
+}
+
+// A question with help text is asked once: the help pane that the answer hides is not a new
+// question, so a person (or a script) answering each prompt gives exactly one answer.
+TEST_F(ProgramTest, AQuestionWithHelpIsAskedOnce) {
+  WriteScript(
+      "UseDemoMode\r\nTitle: Helped\r\nMsgTime: 0.05\r\n"
+      "UserConditional: First?\r\nHelp: Some help\r\n  ShowMessage: In first [0]\r\n"
+      "EndCondition:\r\n"
+      "UserConditional: Second?\r\nHelp: More help\r\n  ShowMessage: In second [0]\r\n"
+      "EndCondition:\r\n");
+  auto child = Start();
+  ASSERT_TRUE(Drive(*child, "y")) << child->Output();
+  std::size_t prompts = 0;
+  for (std::size_t at = child->Output().find("[y/n]"); at != std::string::npos;
+       at = child->Output().find("[y/n]", at + 1))
+    ++prompts;
+  EXPECT_EQ(prompts, 2u) << child->Output();
+  child->Write("\n");
+  EXPECT_EQ(child->Wait(30), 1) << child->Output();
 }

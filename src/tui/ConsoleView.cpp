@@ -215,6 +215,12 @@ void TConsoleView::DrawMemo() {
   CommitProgress();
   for (int i = 0; i < static_cast<int>(pane.Lines().size()); ++i)
     Permanent(RenderLine(PaneLine(pane, i), Live() && terminal_.TakesHyperlinks()));
+  // The outcome text comes just after the Close button: the prompt already printed above it is
+  // printed again below it, where the reader looks for it.
+  if (!Live()) {
+    promptKey_.clear();
+    promptShown_ = false;
+  }
 }
 
 void TConsoleView::DrawPrompt() {

@@ -1,7 +1,8 @@
 # FTP link: our client against curl in active mode, same local server (run by hand).
 add_executable(ftp_transfer ftp_transfer.cpp
   ${CMAKE_SOURCE_DIR}/tests/ftp/FtpTestServer.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/ScratchFolder.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/support/ScratchFolder.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/ServerProcess.cpp)
 target_include_directories(ftp_transfer PRIVATE
   ${CMAKE_SOURCE_DIR}/tests/ftp ${CMAKE_SOURCE_DIR}/tests/support)
 target_compile_definitions(ftp_transfer PRIVATE

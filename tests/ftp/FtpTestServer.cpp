@@ -11,18 +11,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ServerProcess.h"
+
 extern char** environ;
 
 namespace {
-
-std::string JsonText(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 std::string Settings(const TFtpTestServer::TOptions& options) {
   std::string json = "{\"mode\": " + JsonText(options.Mode) +
@@ -31,23 +24,6 @@ std::string Settings(const TFtpTestServer::TOptions& options) {
                      ", \"root\": " + JsonText(options.Root.string());
   if (!options.Listing.empty()) json += ", \"listing\": " + JsonText(options.Listing.string());
   return json + "}\n";
-}
-
-// Reads the line "PORT {n}" the server prints once it listens; 0 when none comes in time.
-int ReadPort(int fd) {
-  std::string text;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (text.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p{fd, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return 0;
-    char buffer[64];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return 0;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text.rfind("PORT ", 0) == 0 ? std::stoi(text.substr(5)) : 0;
 }
 
 }  // namespace

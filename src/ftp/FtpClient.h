@@ -44,8 +44,11 @@ class TFtpClient {
   // Uploads a local file; false on any failure, never raises.
   virtual bool PutFile(const std::string& localPath, const std::string& remotePath) = 0;
   // Downloads into the local path, replacing a file there only once the whole file has
-  // arrived; raises EFtpError on failure and leaves any earlier local file as it was.
-  virtual void GetFile(const std::string& remotePath, const std::string& localPath) = 0;
+  // arrived; raises EFtpError on failure and leaves any earlier local file as it was. Data the
+  // server sent that is not the file (fewer or more bytes than it announced, or a data
+  // connection from another address) is refused without an exception: false, nothing written,
+  // and LastError() says why.
+  virtual bool GetFile(const std::string& remotePath, const std::string& localPath) = 0;
 
   // Why the last operation failed, for messages; empty after a success.
   virtual std::string LastError() const = 0;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <set>
 
+#include "util/ForeignName.h"
 #include "util/TextRoutines.h"
 
 namespace {
@@ -79,7 +82,15 @@ std::optional<TListingEntry> Entry(std::string_view name, bool isFolder) {
   if (name.empty() || name.find('/') != std::string_view::npos ||
       name.find('\0') != std::string_view::npos)
     return std::nullopt;
-  return TListingEntry{std::string(name), isFolder};
+  return TListingEntry{ForeignName(name), isFolder, std::nullopt};
+}
+
+// Digits too many for 64 bits give no size rather than a wrong one.
+std::optional<std::uint64_t> SizeIn(std::string_view digits) {
+  std::uint64_t size = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return size;
 }
 
 // The name starts after one blank following the date; a link's target is not part of it.
@@ -100,13 +111,18 @@ std::optional<TListingEntry> ParseUnixLine(std::string_view line) {
   // The date follows the size, whatever owner and group fields there are or are not.
   for (std::size_t k = 2; k + 1 < tokens.size(); ++k) {
     if (!AllDigits(tokens[k - 1].Text)) continue;
+    std::optional<TListingEntry> entry;
     if (IsMonth(tokens[k].Text) && k + 2 < tokens.size() && AllDigits(tokens[k + 1].Text) &&
         tokens[k + 1].Text.size() <= 2 &&
         (IsClockTime(tokens[k + 2].Text, false) ||
          (AllDigits(tokens[k + 2].Text) && tokens[k + 2].Text.size() == 4)))
-      return UnixEntry(line, tokens[k + 2].End, type);
-    if (IsDashedDate(tokens[k].Text) && IsClockTime(tokens[k + 1].Text, false))
-      return UnixEntry(line, tokens[k + 1].End, type);
+      entry = UnixEntry(line, tokens[k + 2].End, type);
+    else if (IsDashedDate(tokens[k].Text) && IsClockTime(tokens[k + 1].Text, false))
+      entry = UnixEntry(line, tokens[k + 1].End, type);
+    else
+      continue;
+    if (entry && type == '-') entry->Size = SizeIn(tokens[k - 1].Text);
+    return entry;
   }
   return std::nullopt;
 }
@@ -120,7 +136,9 @@ std::optional<TListingEntry> ParseDosLine(std::string_view line) {
   if (!isFolder && !AllDigits(tokens[2].Text)) return std::nullopt;
   std::size_t start = tokens[2].End;
   while (start < line.size() && IsSpace(line[start])) ++start;
-  return Entry(line.substr(start), isFolder);
+  auto entry = Entry(line.substr(start), isFolder);
+  if (entry && !isFolder) entry->Size = SizeIn(tokens[2].Text);
+  return entry;
 }
 
 bool ListingOrder(const std::string& a, const std::string& b) {
@@ -136,17 +154,42 @@ std::optional<TListingEntry> ParseListingLine(std::string_view line) {
   return ParseDosLine(line);
 }
 
-std::vector<std::string> ListingLines(std::string_view listing) {
-  std::vector<std::string> lines;
+namespace {
+
+template <class TVisit>
+void ForEachEntry(std::string_view listing, TVisit&& visit) {
   std::size_t start = 0;
   while (start < listing.size()) {
     std::size_t end = listing.find('\n', start);
     if (end == std::string_view::npos) end = listing.size();
     const auto entry = ParseListingLine(listing.substr(start, end - start));
     start = end + 1;
-    if (!entry || (entry->IsFolder && entry->Name.front() == '.')) continue;
-    lines.push_back((entry->IsFolder ? "D: " : "F: ") + entry->Name);
+    if (entry) visit(*entry);
   }
+}
+
+}  // namespace
+
+std::vector<std::string> ListingLines(std::string_view listing) {
+  std::vector<std::string> lines;
+  ForEachEntry(listing, [&lines](const TListingEntry& entry) {
+    if (entry.IsFolder && entry.Name.front() == '.') return;
+    lines.push_back((entry.IsFolder ? "D: " : "F: ") + entry.Name);
+  });
   std::sort(lines.begin(), lines.end(), ListingOrder);
   return lines;
+}
+
+std::map<std::string, std::uint64_t> ListedFileSizes(std::string_view listing) {
+  std::map<std::string, std::uint64_t> sizes;
+  std::set<std::string> listedFiles;
+  ForEachEntry(listing, [&](const TListingEntry& entry) {
+    if (entry.IsFolder) return;
+    if (!listedFiles.insert(entry.Name).second) {
+      sizes.erase(entry.Name);
+      return;
+    }
+    if (entry.Size) sizes[entry.Name] = *entry.Size;
+  });
+  return sizes;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,12 +11,19 @@
 struct TListingEntry {
   std::string Name;
   bool IsFolder = false;
+  // For a plain file whose line gives its size; a link's line gives the link's own size.
+  std::optional<std::uint64_t> Size;
 };
 
 // One line of a listing; nothing for lines that name no entry ("total 12", blank, garbled) and
-// for names no folder entry can have (empty, holding "/" or a NUL).
+// for names no folder entry can have (empty, holding "/" or a NUL). Control bytes in a name
+// are shown as tokens (ForeignName).
 std::optional<TListingEntry> ParseListingLine(std::string_view line);
 
 // A whole listing as "D: {name}" and "F: {name}" lines, without folders whose names begin with
 // ".", sorted without regard to letter case (then by byte value, so the order is fixed).
 std::vector<std::string> ListingLines(std::string_view listing);
+
+// The size of each file of a whole listing whose line gives one, by the name of its listing
+// line; a name listed more than once has no size here, since it is not known which is meant.
+std::map<std::string, std::uint64_t> ListedFileSizes(std::string_view listing);

@@ -4,10 +4,12 @@
 #include <Poco/Net/DialogSocket.h>
 #include <Poco/Net/FTPClientSession.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/StreamSocketImpl.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -83,6 +85,23 @@ std::string ReplyText(std::string reply) {
   return reply;
 }
 
+// Data that is not what the server was asked for: the transfer took place and is refused.
+class ERefusedData : public EFtpError {
+ public:
+  using EFtpError::EFtpError;
+};
+
+// "213 1234": the size; nothing for any other reply.
+std::optional<std::uint64_t> SizeInReply(const std::string& reply) {
+  if (reply.rfind("213 ", 0) != 0) return std::nullopt;
+  const std::string digits = ReplyText(reply.substr(4));
+  const char* end = digits.data() + digits.size();
+  std::uint64_t size = 0;
+  const auto [stop, error] = std::from_chars(digits.data(), end, size);
+  if (digits.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return size;
+}
+
 std::string DescribeTime(std::chrono::milliseconds time) {
   if (time.count() % 1000 == 0) return std::to_string(time.count() / 1000) + " seconds";
   return std::to_string(time.count()) + " milliseconds";
@@ -134,6 +153,31 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
       throw Poco::Net::FTPException("The transfer failed", ReplyText(reply), status);
   }
 
+  // The active data connection, made here rather than by Poco, which takes whatever connects
+  // first: only the server's own address may connect, so that no third host can feed a download
+  // or a listing, or receive an upload. Another peer is closed at once and the transfer fails;
+  // the server's closing reply is read, so that the control connection stays in step.
+  StreamSocket establishDataConnection(const std::string& command,
+                                       const std::string& argument) override {
+    Poco::Net::ServerSocket listener(
+        Poco::Net::SocketAddress(_pControlSocket->address().host(), 0));
+    sendPortCommand(listener.address());
+    std::string reply;
+    const int status = sendCommand(command, argument, reply);
+    if (!isPositivePreliminary(status))
+      throw Poco::Net::FTPException(command + " command failed", ReplyText(reply), status);
+    if (!listener.poll(AsTimespan(timeout_), Poco::Net::Socket::SELECT_READ))
+      throw Poco::Net::FTPException("The server has not initiated a data connection");
+    Poco::Net::SocketAddress peer;
+    StreamSocket data = listener.acceptConnection(peer);
+    if (peer.host() == _pControlSocket->peerAddress().host()) return data;
+    data.close();
+    listener.close();
+    FinishTransfer(reply);
+    throw ERefusedData("A data connection came from " + peer.host().toString() +
+                       ", which is not the FTP server");
+  }
+
   // Closes the control connection without a goodbye, so that ending the session never waits
   // for a server that is known not to answer.
   void Abandon() {
@@ -179,6 +223,7 @@ void TPocoFtpClient::SetServerPort(int port) {
 void TPocoFtpClient::Connect() {
   if (session_) return;
   lastError_.clear();
+  listedSizes_.Forget();
   if (port_ < 1 || port_ > 65535) {
     lastError_ = "The port number " + std::to_string(port_) + " is not valid";
     return;
@@ -205,6 +250,7 @@ bool TPocoFtpClient::Connected() const {
 }
 
 void TPocoFtpClient::Disconnect() {
+  listedSizes_.Forget();
   if (!session_) return;
   try {
     session_->close();
@@ -237,6 +283,7 @@ bool TPocoFtpClient::Completes(const std::string& command, const std::string& ar
 
 bool TPocoFtpClient::SendCommand(const std::string& command) {
   lastError_.clear();
+  listedSizes_.Forget();
   if (!session_ || !Sendable(command)) return false;
   try {
     std::string reply;
@@ -250,9 +297,12 @@ bool TPocoFtpClient::SendCommand(const std::string& command) {
 }
 
 bool TPocoFtpClient::SetCurrentDirectory(const std::string& ftpPath) {
+  listedSizes_.SetCurrentFolder("");
   if (!session_) return false;
   try {
-    return Completes("CWD", ftpPath);
+    if (!Completes("CWD", ftpPath)) return false;
+    listedSizes_.SetCurrentFolder(ftpPath);
+    return true;
   } catch (...) {
     NoteFailure();
     return false;
@@ -282,6 +332,7 @@ std::vector<std::string> TPocoFtpClient::ListCurrentDirectory() {
         if (listing.size() > kMaxListingBytes) throw EFtpError("The folder listing is too long");
       }
     });
+    listedSizes_.Listed(listing);
     return ListingLines(listing);
   } catch (...) {
     RaiseFailure();
@@ -289,6 +340,7 @@ std::vector<std::string> TPocoFtpClient::ListCurrentDirectory() {
 }
 
 bool TPocoFtpClient::CreateDirectory(const std::string& name) {
+  listedSizes_.Forget();
   if (!session_) return false;
   try {
     return Completes("MKD", name);
@@ -299,6 +351,7 @@ bool TPocoFtpClient::CreateDirectory(const std::string& name) {
 }
 
 bool TPocoFtpClient::DeleteFile(const std::string& name) {
+  listedSizes_.Forget();
   try {
     return Completes("DELE", name);
   } catch (...) {
@@ -307,6 +360,7 @@ bool TPocoFtpClient::DeleteFile(const std::string& name) {
 }
 
 bool TPocoFtpClient::RemoveDirectory(const std::string& name) {
+  listedSizes_.Forget();
   try {
     return Completes("RMD", name);
   } catch (...) {
@@ -316,6 +370,7 @@ bool TPocoFtpClient::RemoveDirectory(const std::string& name) {
 
 bool TPocoFtpClient::PutFile(const std::string& localPath, const std::string& remotePath) {
   lastError_.clear();
+  listedSizes_.Forget();
   try {
     TSession& session = Session();
     if (!Sendable(remotePath)) return false;
@@ -336,21 +391,40 @@ bool TPocoFtpClient::PutFile(const std::string& localPath, const std::string& re
   }
 }
 
-void TPocoFtpClient::GetFile(const std::string& remotePath, const std::string& localPath) {
+bool TPocoFtpClient::GetFile(const std::string& remotePath, const std::string& localPath) {
   lastError_.clear();
   try {
     TSession& session = Session();
     if (!Sendable(remotePath)) throw EFtpError(lastError_);
+    const std::optional<std::uint64_t> announced = AnnouncedSize(remotePath);
     TSafeFileWriter out(localPath);
-    session.Transfer("RETR", remotePath, [&out](StreamSocket& data) {
+    std::uint64_t arrived = 0;
+    session.Transfer("RETR", remotePath, [&out, &arrived](StreamSocket& data) {
       std::vector<char> block(kBlockSize);
-      for (int n; (n = data.receiveBytes(block.data(), static_cast<int>(block.size()))) > 0;)
+      for (int n; (n = data.receiveBytes(block.data(), static_cast<int>(block.size()))) > 0;) {
         out.Write(block.data(), static_cast<std::size_t>(n));
+        arrived += static_cast<std::uint64_t>(n);
+      }
     });
+    // A server may end a cut transfer with a success reply; the size tells.
+    if (announced && arrived != *announced)
+      throw ERefusedData("The FTP server announced " + std::to_string(*announced) +
+                         " bytes and sent " + std::to_string(arrived));
     out.Commit();
+    return true;
+  } catch (const ERefusedData&) {
+    NoteFailure();
+    return false;
   } catch (...) {
     RaiseFailure();
   }
+}
+
+std::optional<std::uint64_t> TPocoFtpClient::AnnouncedSize(const std::string& remotePath) {
+  if (const auto listed = listedSizes_.Of(remotePath)) return listed;
+  std::string reply;
+  if (Command("SIZE", remotePath, reply) != 213) return std::nullopt;
+  return SizeInReply(reply);
 }
 
 bool TPocoFtpClient::Sendable(const std::string& text) {

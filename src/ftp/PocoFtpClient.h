@@ -1,16 +1,21 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ftp/FtpClient.h"
+#include "ftp/ListedSizes.h"
 
 // The FTP client over Poco's FTP session: active data connections (PORT), binary transfers,
 // large blocks on the data connection, and a time limit on every wait: connecting, each reply
 // of the server (a reply that keeps trickling in counts as one wait), the data connection's
-// opening and each block it moves. A connection that broke or fell out of step with the server
-// is dropped at once, so the operations after it answer as "not connected" without waiting.
+// opening and each block it moves. A data connection is taken only from the server's own
+// address, and a download must bring the size the server announced. A connection that broke or fell
+// out of step with the server is dropped at once, so the operations after it answer as "not
+// connected" without waiting.
 class TPocoFtpClient : public TFtpClient {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout{20000};
@@ -35,7 +40,7 @@ class TPocoFtpClient : public TFtpClient {
   bool DeleteFile(const std::string& name) override;
   bool RemoveDirectory(const std::string& name) override;
   bool PutFile(const std::string& localPath, const std::string& remotePath) override;
-  void GetFile(const std::string& remotePath, const std::string& localPath) override;
+  bool GetFile(const std::string& remotePath, const std::string& localPath) override;
 
   std::string LastError() const override { return lastError_; }
 
@@ -57,6 +62,8 @@ class TPocoFtpClient : public TFtpClient {
   // False, with the reason noted, for a text that would end the command line early.
   bool Sendable(const std::string& text);
   std::string WithoutPassword(std::string text) const;
+  // The size the server gives for a file: from the last listing of its folder, else from SIZE.
+  std::optional<std::uint64_t> AnnouncedSize(const std::string& remotePath);
 
   std::chrono::milliseconds timeout_;
   std::string serverName_;
@@ -64,5 +71,6 @@ class TPocoFtpClient : public TFtpClient {
   std::string password_;
   int port_ = 21;
   std::unique_ptr<TSession> session_;
+  TListedSizes listedSizes_;
   std::string lastError_;
 };

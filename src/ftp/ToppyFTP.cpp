@@ -109,6 +109,8 @@ bool TToppyFTP::Download(const std::string& source, const std::string& destinati
   if (!ChangeToParentDir(origin)) return false;
   std::string remote = origin.substr(std::min<std::size_t>(2, origin.size()));
   std::replace(remote.begin(), remote.end(), '\\', '/');
+  // Data the server sent in place of the file is refused and leaves nothing at the
+  // destination: the transfer took place and failed, which the end of the copy reports.
   client_.GetFile(remote, destination);
   return true;
 }

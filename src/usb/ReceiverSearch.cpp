@@ -5,6 +5,7 @@
 #include "usb/FatTime.h"
 #include "usb/ReceiverPaths.h"
 #include "usb/TopfieldReceiver.h"
+#include "util/ForeignName.h"
 #include "util/Wildcard.h"
 
 namespace {
@@ -124,7 +125,9 @@ void TTopfieldReceiver::FillRecord(TTopfieldSearchRec& rec, const TListing& list
   rec.WeekDay = weekDay;
   rec.Size = size;
   rec.Attr = static_cast<int32_t>(bits);
-  rec.Name = name;
+  // The record's name reaches the log and the screen; the search itself matched the bytes
+  // the receiver sent.
+  rec.Name = ForeignName(name);
   rec.ExcludeAttr = static_cast<int32_t>(listing.Info.ExcludeAttr);
   rec.FindHandle.Index = index;
 }

@@ -179,7 +179,7 @@ class MockFtpClient : public TFtpClient {
   MOCK_METHOD(bool, DeleteFile, (const std::string&), (override));
   MOCK_METHOD(bool, RemoveDirectory, (const std::string&), (override));
   MOCK_METHOD(bool, PutFile, (const std::string&, const std::string&), (override));
-  MOCK_METHOD(void, GetFile, (const std::string&, const std::string&), (override));
+  MOCK_METHOD(bool, GetFile, (const std::string&, const std::string&), (override));
   MOCK_METHOD(std::string, LastError, (), (const, override));
 };
 

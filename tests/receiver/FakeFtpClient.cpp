@@ -101,10 +101,11 @@ bool TFakeFtpClient::PutFile(const std::string& localPath, const std::string& re
   return true;
 }
 
-void TFakeFtpClient::GetFile(const std::string& remotePath, const std::string& localPath) {
+bool TFakeFtpClient::GetFile(const std::string& remotePath, const std::string& localPath) {
   Check();
   const std::string path = remotePath.front() == '/' ? remotePath : "/" + remotePath;
   const auto it = Files.find(path);
   if (!connected_ || it == Files.end()) throw EFtpError("550 " + remotePath + ": not found");
   std::ofstream(localPath, std::ios::binary) << it->second;
+  return true;
 }

@@ -25,7 +25,7 @@ class TFakeFtpClient : public TFtpClient {
   bool DeleteFile(const std::string& name) override;
   bool RemoveDirectory(const std::string& name) override;
   bool PutFile(const std::string& localPath, const std::string& remotePath) override;
-  void GetFile(const std::string& remotePath, const std::string& localPath) override;
+  bool GetFile(const std::string& remotePath, const std::string& localPath) override;
   std::string LastError() const override { return ""; }
 
   bool Throws = false;

@@ -103,7 +103,7 @@ bool ReceiverAnswersOverUsb() {
   ShowStep("Found TFDLL.DLL.", true);
   ShowStep("Checking communication with the Toppy", false);
   OpenToppyLink();
-  if (!ToppyDirectoryExists("\\ProgramFiles")) {
+  if (!ToppyDirectoryFound("\\ProgramFiles")) {
     ShowStep(
         "Unable to find Toppy - check Toppy is on, USB cable connected, and ALTAIR has been "
         "closed",
@@ -125,7 +125,7 @@ bool ReceiverAnswersOverFtp() {
     return false;
   }
   ShowStep("Successfully logged onto server", false);
-  if (!ToppyDirectoryExists("#:\\ProgramFiles")) {
+  if (!ToppyDirectoryFound("#:\\ProgramFiles")) {
     ShowStep("Unable to connect to Toppy - please check FTP settings and that Toppy is switched On",
              true, 5);
     return false;

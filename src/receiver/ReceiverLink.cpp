@@ -36,15 +36,23 @@ std::string ForLink(const std::string& path) {
   return NativeLocalPath(path).value_or(path);
 }
 
-}  // namespace
-
-bool ToppyDirectoryExists(const std::string& receiverPath) {
+bool DirectoryTest(const std::string& receiverPath, bool resultAfterException) {
   std::string path = receiverPath;
   if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   return Dispatch(
-      "DirectoryExists exception failure", false, true,
+      "DirectoryExists exception failure", false, resultAfterException,
       [&](TUsbLinkOps& usb) { return usb.DirectoryExists(path); },
       [&](TToppyFTP& ftp) { return ftp.DirectoryExists(path); });
+}
+
+}  // namespace
+
+bool ToppyDirectoryExists(const std::string& receiverPath) {
+  return DirectoryTest(receiverPath, true);
+}
+
+bool ToppyDirectoryFound(const std::string& receiverPath) {
+  return DirectoryTest(receiverPath, false);
 }
 
 bool ToppyFileExists(const std::string& receiverPath) {

@@ -11,6 +11,9 @@ bool CheckToppyComms();
 bool CloseToppyLink();
 
 bool ToppyDirectoryExists(const std::string& receiverPath);
+// As ToppyDirectoryExists, but a caught exception (shown and flagged all the same) answers
+// false: the connection check's test, where only a real answer proves the receiver is there.
+bool ToppyDirectoryFound(const std::string& receiverPath);
 bool ToppyFileExists(const std::string& receiverPath);
 bool ToppyCreateDir(const std::string& receiverPath);
 bool ToppyRemoveDir(const std::string& receiverPath);

@@ -147,6 +147,30 @@ TEST_F(TReceiverLinkTest, UsbCheckPassesWhenTheReceiverAnswers) {
   EXPECT_FALSE(RunState.InstallFailed);
 }
 
+// An answer that never came proves nothing: the check fails with its not-found message and
+// never goes on to say the receiver answers.
+TEST_F(TReceiverLinkTest, AnExceptionInTheCheckFolderTestFailsTheCheck) {
+  receiverDisk.Write("ProgramFiles/Keep.txt", "");
+  const std::pair<int, const char*> cases[] = {
+      {1,
+       "Unable to find Toppy - check Toppy is on, USB cable connected, and ALTAIR has been "
+       "closed"},
+      {2, "Unable to connect to Toppy - please check FTP settings and that Toppy is switched On"},
+  };
+  for (const auto& [mode, notFound] : cases) {
+    SCOPED_TRACE(mode);
+    if (mode == 1) UseUsb().Throws = true;
+    if (mode == 2) UseFtp().Throws = true;
+    RunState.InstallFailed = false;
+    EXPECT_FALSE(CheckToppyComms());
+    EXPECT_TRUE(Logged("DirectoryExists exception failure"));
+    EXPECT_TRUE(Logged(notFound));
+    EXPECT_FALSE(Logged("Communicating with Toppy OK"));
+    EXPECT_TRUE(RunState.InstallFailed);
+    CloseToppyLink();
+  }
+}
+
 TEST_F(TReceiverLinkTest, CreateWithoutAComponentFailsSilently) {
   SetUsbLinkFactory(nullptr);  // the program installs the real component at start
   RunState.CommsMode = 1;

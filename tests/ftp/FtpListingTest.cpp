@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "ftp/FtpListing.h"
@@ -68,6 +70,31 @@ TEST(FtpListing, TurnsAListingIntoSortedLinesWithoutDotFolders) {
   const std::vector<std::string> expected = {"D: Alpha", "F: .profile", "F: alpha.ini",
                                              "F: beta.tap"};
   EXPECT_EQ(ListingLines(listing), expected);
+}
+
+TEST(FtpListing, ControlBytesInANameAreShownAsTokens) {
+  const std::string listing =
+      "-rw-r--r-- 1 u g 1 Jan 1 12:00 evil\rAbout to process line: x\r\n"
+      "-rw-r--r-- 1 u g 1 Jan 1 12:00 red\x1b[31m.tap\r\n";
+  EXPECT_EQ(
+      ListingLines(listing),
+      (std::vector<std::string>{"F: evil<0x0D>About to process line: x", "F: red<0x1B>[31m.tap"}));
+}
+
+// Only a plain file's line tells its size; a name listed twice tells none.
+TEST(FtpListing, FileSizesOfAListing) {
+  const std::string listing =
+      "drwxr-xr-x 2 u g 4096 Jan 1 12:00 Folder\r\n"
+      "-rw-r--r-- 1 u g 123456 Jan 1 12:00 Unix.tap\r\n"
+      "12-01-2021  09:00PM                 1234 Dos.ini\r\n"
+      "lrwxrwxrwx 1 u g 11 Jan 1 12:00 Link.tap -> Unix.tap\r\n"
+      "-rw-r--r-- 1 u g 99999999999999999999999 Jan 1 12:00 Huge.tap\r\n"
+      "-rw-r--r-- 1 u g 1 Jan 1 12:00 Twice.tap\r\n"
+      "-rw-r--r-- 1 u g 2 Jan 1 12:00 Twice.tap\r\n"
+      "-rw-r--r-- 1 u g 0 Jan 1 12:00 Empty.tap\r\n";
+  const std::map<std::string, std::uint64_t> expected = {
+      {"Unix.tap", 123456}, {"Dos.ini", 1234}, {"Empty.tap", 0}};
+  EXPECT_EQ(ListedFileSizes(listing), expected);
 }
 
 TEST(FtpListing, SurvivesBrokenInput) {

@@ -104,6 +104,69 @@ TEST_F(HostileServerTest, AReplyCutShortRaisesFromTheFolderQuery) {
   EXPECT_FALSE(client_.Connected());
 }
 
+std::size_t FilesIn(const std::filesystem::path& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+struct TShortCase {
+  const char* Mode;
+  bool ListedFirst;  // the existence test's listing came before the download
+  bool Accepted;     // nothing announced the size
+};
+
+// A server that sends half the file and reports success: the size it announced, in the listing
+// or in answer to SIZE, gives it away.
+TEST_F(HostileServerTest, AShortDownloadIsRefusedWhereTheSizeIsKnown) {
+  const TShortCase cases[] = {
+      {"short_retr", true, false},
+      {"short_retr", false, false},
+      {"short_retr_no_size", true, false},
+      {"short_retr_no_size", false, true},
+  };
+  const std::string content(10000, 'r');
+  for (const auto& [mode, listedFirst, accepted] : cases) {
+    SCOPED_TRACE(std::string(mode) + (listedFirst ? " listed" : " not listed"));
+    root_.Write("ProgramFiles/Big.tap", content);
+    local_.Write("Big.tap", "good");
+    Start(mode);
+    ASSERT_TRUE(Open()) << client_.LastError();
+    ASSERT_TRUE(client_.SetCurrentDirectory("/ProgramFiles"));
+    if (listedFirst) {
+      ASSERT_TRUE(toppy_.FileExists("#:\\ProgramFiles\\Big.tap"));
+    }
+    EXPECT_EQ(client_.GetFile("/ProgramFiles/Big.tap", (local_.Path() / "Big.tap").string()),
+              accepted);
+    EXPECT_EQ(local_.Read("Big.tap"), accepted ? content.substr(0, 5000) : "good");
+    EXPECT_EQ(FilesIn(local_.Path()), 1u) << "no temporary file is left";
+    if (!accepted) {
+      EXPECT_NE(client_.LastError().find("10000"), std::string::npos) << client_.LastError();
+    }
+    EXPECT_TRUE(client_.SetCurrentDirectory("/")) << "the connection stays in step";
+    server_.reset();
+  }
+}
+
+// Data connections that do not come from the server's address feed nothing in and take nothing
+// out; the control connection stays in use.
+TEST_F(HostileServerTest, DataConnectionsFromAnotherAddressAreRefused) {
+  Start("foreign_data");
+  root_.Write("ProgramFiles/Big.tap", "from 127.0.0.2");
+  local_.Write("Big.tap", "good");
+  const auto upload = local_.Write("Up.tap", "the user's data");
+  ASSERT_TRUE(Open()) << client_.LastError();
+  ASSERT_TRUE(client_.SetCurrentDirectory("/ProgramFiles"));
+
+  EXPECT_THROW(client_.ListCurrentDirectory(), EFtpError);
+  EXPECT_NE(client_.LastError().find("127.0.0.2"), std::string::npos) << client_.LastError();
+  EXPECT_FALSE(client_.GetFile("/ProgramFiles/Big.tap", (local_.Path() / "Big.tap").string()));
+  EXPECT_EQ(local_.Read("Big.tap"), "good");
+  EXPECT_FALSE(client_.PutFile(upload.string(), "/ProgramFiles/Up.tap"));
+  EXPECT_NE(root_.Read("ProgramFiles/Up.tap"), "the user's data");
+  EXPECT_EQ(FilesIn(local_.Path()), 2u) << "no temporary file is left";
+  EXPECT_TRUE(client_.Connected());
+  EXPECT_TRUE(client_.SetCurrentDirectory("/"));
+}
+
 TEST_F(HostileServerTest, OddListingsNeverBreakTheLink) {
   std::string listing =
       "drwxr-xr-x 2 u g 4096 Jan 1 12:00 ProgramFiles\r\n"

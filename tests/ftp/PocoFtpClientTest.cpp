@@ -34,7 +34,7 @@ TEST_F(PocoFtpClientTest, TransfersBinaryDataBothWays) {
   ASSERT_TRUE(client_.PutFile(source.string(), "/up.bin")) << client_.LastError();
   EXPECT_EQ(root_.Read("up.bin"), bytes);
 
-  client_.GetFile("/up.bin", (local_.Path() / "down.bin").string());
+  EXPECT_TRUE(client_.GetFile("/up.bin", (local_.Path() / "down.bin").string()));
   EXPECT_EQ(local_.Read("down.bin"), bytes);
 }
 

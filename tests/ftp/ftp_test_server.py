@@ -8,7 +8,10 @@ Modes: "normal" (with SITE REBOOT), "lowercase_pwd", "stale_delete", "listing" (
 bytes of the file named by "listing"), "no_data" (LIST is answered but no data connection is
 made), "stall_data" (the data connection opens and stays silent), "stall_after_login"
 (commands after the login get no answer), "cut_pwd" (PWD is answered with "25" and the
-connection closes), "echo_pass" (the login is refused with a reply that repeats the password), and raw-socket modes "silent", "cut_greeting", "multiline_eof",
+connection closes), "echo_pass" (the login is refused with a reply that repeats the password),
+"foreign_data" (every data connection comes from 127.0.0.2, as a third host's would),
+"short_retr" (RETR sends the first half of the file, then reports success), "short_retr_no_size"
+(the same, and SIZE is not implemented), and raw-socket modes "silent", "cut_greeting", "multiline_eof",
 "endless_greeting", "full_backlog".
 """
 import json
@@ -18,7 +21,7 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -90,6 +93,28 @@ class EchoPassHandler(ToppyHandler):
         self.respond('530 Wrong password "%s" for %s.' % (line, self.username))
 
 
+class ForeignActiveDTP(ActiveDTP):
+    def connect_af_unspecified(self, addr, source_address=None):
+        return ActiveDTP.connect_af_unspecified(self, addr, ('127.0.0.2', 0))
+
+
+class ForeignDataHandler(ToppyHandler):
+    active_dtp = ForeignActiveDTP
+
+
+class ShortRetrHandler(ToppyHandler):
+    def ftp_RETR(self, file):
+        with open(file, 'rb') as f:
+            data = f.read()
+        self.push_dtp_data(data[:len(data) // 2], isproducer=False, cmd='RETR')
+        return file
+
+
+class ShortRetrNoSizeHandler(ShortRetrHandler):
+    def ftp_SIZE(self, path):
+        self.respond('502 Command not implemented.')
+
+
 HANDLERS = {
     'normal': ToppyHandler,
     'lowercase_pwd': LowercasePwdHandler,
@@ -100,6 +125,9 @@ HANDLERS = {
     'stall_after_login': StallAfterLoginHandler,
     'cut_pwd': CutPwdHandler,
     'echo_pass': EchoPassHandler,
+    'foreign_data': ForeignDataHandler,
+    'short_retr': ShortRetrHandler,
+    'short_retr_no_size': ShortRetrNoSizeHandler,
 }
 
 

@@ -183,6 +183,32 @@ TEST_F(FileActionsOverFtpTest, RefusalsAndMissingFilesAreReportedAndTheRunGoesOn
   EXPECT_EQ(Outcome(), "Something failed");
 }
 
+// A server that sends half of a file and reports success: the size the existence test's listing
+// gave shows the copy failed, and the good local file stays.
+TEST_F(FileActionsOverFtpTest, AShortDownloadIsAFailedCopy) {
+  StartServer("short_retr");
+  WriteFile(OnDisk("ProgramFiles/Guide.ini"), std::string(10000, 'r'));
+  PackageFile("Guide.ini", "good local copy");
+
+  Run("CopyFile: #:\\ProgramFiles\\Guide.ini to Guide.ini\r\n");
+  SCOPED_TRACE(Dump());
+
+  const std::string app = package->Path().string();
+  const Lines expected = {
+      "About to process line: CopyFile: #:\\ProgramFiles\\Guide.ini to Guide.ini",
+      "Checking that directory \"" + app + "\" exists",
+      "Copying \"Guide.ini\" to \"" + app + "/Guide.ini\"",
+      "Failure during copy of \"Guide.ini\" to \"" + app + "/Guide.ini\"",
+      "About to process line: ",
+      "Sorry - not completed satisfactorily",
+  };
+  EXPECT_EQ(LogFrom(expected.front()), expected);
+  EXPECT_EQ(Read(package->Path() / "Guide.ini"), "good local copy");
+  for (const auto& entry : fs::directory_iterator(package->Path()))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << "left: " << entry.path();
+  EXPECT_TRUE(RunState.InstallFailed);
+}
+
 TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsSent) {
   const std::string firmware = BinaryContent(40);
   PackageFile("Source/New.tfd", firmware);

@@ -259,6 +259,23 @@ INSTANTIATE_TEST_SUITE_P(
                                    TFtpChoice{{"10", "0", "0", "9"}, 1, "127.0.0.1", "", ""}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A listing whose data never comes raises inside the check's folder test: that proves nothing
+// about the receiver, so the check fails and the run never says the receiver answers.
+TEST_F(LinkLifeOverFtpTest, AStalledListingFailsTheCheck) {
+  StartServer("stall_list");
+  UseClientTimeout(std::chrono::milliseconds(1000));
+  Run("Title: Stalled\r\n"
+      "MkDir: \\ProgramFiles\\Never\r\n");
+  SCOPED_TRACE(Dump());
+
+  const Lines expected = {"Successfully logged onto server", "DirectoryExists exception failure",
+                          kToppyFailure};
+  EXPECT_EQ(LogFrom(expected.front()), expected);
+  EXPECT_FALSE(Logged("Communicating with Toppy OK"));
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Never")));
+  EXPECT_TRUE(RunState.InstallFailed);
+}
+
 struct TFailureCase {
   const char* Name;
   std::string Port;

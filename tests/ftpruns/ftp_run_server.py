@@ -7,7 +7,9 @@ password of PASS replaced by "****". Prints "PORT {n}" once it listens, then ser
 is terminated or killed.
 
 Modes: "normal" (a receiver's server, with SITE REBOOT) and "slow_transfer" (the same, moving
-file data at 256 KB a second each way, so that a test can act while a transfer is under way).
+file data at 256 KB a second each way, so that a test can act while a transfer is under way),
+"short_retr" (RETR sends the first half of the file, then reports success) and "stall_list"
+(LIST opens its data connection and never sends anything).
 """
 import json
 import random
@@ -33,6 +35,22 @@ class ReceiverHandler(FTPHandler):
         self.respond('200 Rebooting now.')
 
 
+class ShortRetrHandler(ReceiverHandler):
+    def ftp_RETR(self, file):
+        with open(file, 'rb') as f:
+            data = f.read()
+        self.push_dtp_data(data[:len(data) // 2], isproducer=False, cmd='RETR')
+        return file
+
+
+class StallListHandler(ReceiverHandler):
+    def ftp_LIST(self, path):
+        self.respond('150 Here comes the listing.')
+
+
+HANDLERS = {'short_retr': ShortRetrHandler, 'stall_list': StallListHandler}
+
+
 class SlowDTPHandler(ThrottledDTPHandler):
     read_limit = 256 * 1024
     write_limit = 256 * 1024
@@ -52,7 +70,7 @@ def listen(handler):
 
 def main():
     settings = json.loads(sys.stdin.readline())
-    handler = ReceiverHandler
+    handler = HANDLERS.get(settings['mode'], ReceiverHandler)
     handler.journal = open(settings['journal'], 'a', encoding='utf-8')
     handler.dtp_handler = SlowDTPHandler if settings['mode'] == 'slow_transfer' else DTPHandler
     authorizer = DummyAuthorizer()

@@ -183,10 +183,13 @@ TEST_F(FileActionsOverFtpTest, RefusalsAndMissingFilesAreReportedAndTheRunGoesOn
   EXPECT_EQ(Outcome(), "Something failed");
 }
 
-// A server that sends half of a file and reports success: the size the existence test's listing
-// gave shows the copy failed, and the good local file stays.
-TEST_F(FileActionsOverFtpTest, AShortDownloadIsAFailedCopy) {
-  StartServer("short_retr");
+class RefusedDownloadTest : public FileActionsOverFtpTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+// A server that sends half of a file and reports success, or file data that comes from another
+// address than the server's: the copy failed, and the good local file stays.
+TEST_P(RefusedDownloadTest, IsAFailedCopyAndTheLocalFileStays) {
+  StartServer(GetParam());
   WriteFile(OnDisk("ProgramFiles/Guide.ini"), std::string(10000, 'r'));
   PackageFile("Guide.ini", "good local copy");
 
@@ -208,6 +211,9 @@ TEST_F(FileActionsOverFtpTest, AShortDownloadIsAFailedCopy) {
     EXPECT_NE(entry.path().filename().string().front(), '.') << "left: " << entry.path();
   EXPECT_TRUE(RunState.InstallFailed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, RefusedDownloadTest,
+                         ::testing::Values("short_retr", "foreign_retr"));
 
 TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsSent) {
   const std::string firmware = BinaryContent(40);

@@ -8,15 +8,16 @@ is terminated or killed.
 
 Modes: "normal" (a receiver's server, with SITE REBOOT) and "slow_transfer" (the same, moving
 file data at 256 KB a second each way, so that a test can act while a transfer is under way),
-"short_retr" (RETR sends the first half of the file, then reports success) and "stall_list"
-(LIST opens its data connection and never sends anything).
+"short_retr" (RETR sends the first half of the file, then reports success), "stall_list"
+(LIST opens its data connection and never sends anything) and "foreign_retr" (the data
+connection of RETR comes from 127.0.0.2, as a third host's would; the others as usual).
 """
 import json
 import random
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import ActiveDTP, DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -48,7 +49,47 @@ class StallListHandler(ReceiverHandler):
         self.respond('150 Here comes the listing.')
 
 
-HANDLERS = {'short_retr': ShortRetrHandler, 'stall_list': StallListHandler}
+class DeferredActiveDTP(ActiveDTP):
+    """An active data connection made when the command that uses it arrives, from the address
+    that command calls for. The PORT command was answered when it came."""
+    source_ip = None
+
+    def connect_af_unspecified(self, addr, source_address=None):
+        source = (self.source_ip, 0) if self.source_ip else source_address
+        return ActiveDTP.connect_af_unspecified(self, addr, source)
+
+    def handle_connect(self):
+        channel = self.cmd_channel
+
+        def skip_once(*args, **kwargs):
+            del channel.respond
+
+        channel.respond = skip_once
+        ActiveDTP.handle_connect(self)
+
+
+class ForeignRetrHandler(ReceiverHandler):
+    active_dtp = DeferredActiveDTP
+    pending_port = None
+
+    def _make_eport(self, ip, port):
+        self.pending_port = (ip, port)
+        self.respond('200 Active data connection established.')
+
+    def pre_process_command(self, line, cmd, arg):
+        if self.pending_port and cmd in ('LIST', 'NLST', 'MLSD', 'RETR', 'STOR', 'APPE', 'STOU'):
+            ip, port = self.pending_port
+            self.pending_port = None
+            DeferredActiveDTP.source_ip = '127.0.0.2' if cmd == 'RETR' else None
+            ReceiverHandler._make_eport(self, ip, port)
+        return ReceiverHandler.pre_process_command(self, line, cmd, arg)
+
+
+HANDLERS = {
+    'short_retr': ShortRetrHandler,
+    'stall_list': StallListHandler,
+    'foreign_retr': ForeignRetrHandler,
+}
 
 
 class SlowDTPHandler(ThrottledDTPHandler):

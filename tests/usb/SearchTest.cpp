@@ -117,9 +117,17 @@ TEST_F(UsbSearchTest, FillsTheRecordFromTheEntry) {
 TEST_F(UsbSearchTest, NamesStopAtNulOrAt94BytesAndKeepEightBitBytes) {
   const std::string long95(95, 'n');
   const std::string withNul("Sh\0rt.tap", 9);
-  const std::string eightBit = "Caf\xE9\x05.tap";
+  const std::string eightBit = "Caf\xE9\\x.tap";
   EXPECT_EQ(Names({{long95}, {withNul}, {eightBit}}, "\\*", 63),
             (std::vector<std::string>{std::string(94, 'n'), "Sh", eightBit}));
+}
+
+// A name goes to the log and the screen: a line break or an escape in it must not forge a log
+// line or command the terminal.
+TEST_F(UsbSearchTest, ControlBytesInANameAreShownAsTokens) {
+  EXPECT_EQ(
+      Names({{"evil\nAbout to process line: x"}, {"red\x1b[31m\x05.tap"}}, "\\*", 63),
+      (std::vector<std::string>{"evil<0x0A>About to process line: x", "red<0x1B>[31m<0x05>.tap"}));
 }
 
 TEST_F(UsbSearchTest, AnImpossibleEntryTimeRaisesAndNoDateGivesZero) {

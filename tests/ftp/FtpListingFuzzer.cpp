@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     if (line.find('/', 3) != std::string::npos || line.find('\n') != std::string::npos)
       __builtin_trap();
+    // Names reach the log and the terminal: no control byte survives in them.
+    for (char c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) __builtin_trap();
   }
+  ListedFileSizes(listing);
   return 0;
 }

@@ -13,9 +13,9 @@
 // large blocks on the data connection, and a time limit on every wait: connecting, each reply
 // of the server (a reply that keeps trickling in counts as one wait), the data connection's
 // opening and each block it moves. A data connection is taken only from the server's own
-// address, and a download must bring the size the server announced. A connection that broke or fell
-// out of step with the server is dropped at once, so the operations after it answer as "not
-// connected" without waiting.
+// address, and a download must bring the size the server announced. A connection that broke or
+// fell out of step with the server is dropped at once, so the operations after it answer as
+// "not connected" without waiting.
 class TPocoFtpClient : public TFtpClient {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout{20000};

@@ -11,8 +11,8 @@ made), "stall_data" (the data connection opens and stays silent), "stall_after_l
 connection closes), "echo_pass" (the login is refused with a reply that repeats the password),
 "foreign_data" (every data connection comes from 127.0.0.2, as a third host's would),
 "short_retr" (RETR sends the first half of the file, then reports success), "short_retr_no_size"
-(the same, and SIZE is not implemented), and raw-socket modes "silent", "cut_greeting", "multiline_eof",
-"endless_greeting", "full_backlog".
+(the same, and SIZE is not implemented), and raw-socket modes "silent", "cut_greeting",
+"multiline_eof", "endless_greeting", "full_backlog".
 """
 import json
 import socket

@@ -9,7 +9,7 @@
 #include "ui/MainForm.h"
 
 void CloseProgram() {
-  WaitUntil([] { return RunState.CopyFinished; });
+  WaitUntil([] { return ReceiverRun.CopyFinished; });
   RunState.Closing = true;
   MainForm->Close();
   ExitProcess(1);
@@ -19,7 +19,7 @@ void ShutDown(bool& canClose) {
   CentreAbortPanel(*MainForm);
   MainForm->AYS->Show();
   canClose = MainForm->CloseButton->Visible();
-  RunState.AbortAsked = true;
+  ScriptRun.AbortAsked = true;
 }
 
 void DoClose() { CloseProgram(); }
@@ -30,10 +30,10 @@ void DoAbort() {
 
 void DoReturn() {
   MainForm->AYS->Hide();
-  RunState.AbortAsked = false;
+  ScriptRun.AbortAsked = false;
 }
 
 void DoWrapUp() {
   CloseToppyLink();
-  SaveLogFile(RunState.LogFolder);
+  SaveLogFile(ScriptRun.LogFolder);
 }

@@ -46,29 +46,29 @@ std::string ScriptPath() {
 }
 
 void ReadScripts(std::string path) {
-  for (auto& line : RunState.ScriptLines) line.clear();
-  RunState.StatementCount = 0;
-  RunState.InstallFailed = !ReadScript(path);
-  if (!RunState.InstallFailed && RunState.AllowExtraCfg) {
+  for (auto& line : ScriptRun.ScriptLines) line.clear();
+  ScriptRun.StatementCount = 0;
+  ReceiverRun.InstallFailed = !ReadScript(path);
+  if (!ReceiverRun.InstallFailed && ScriptRun.AllowExtraCfg) {
     SelectScriptFile(path);
-    if (!path.empty()) RunState.InstallFailed = !ReadScript(path);
+    if (!path.empty()) ReceiverRun.InstallFailed = !ReadScript(path);
   }
-  if (!BuildStatementTable()) RunState.InstallFailed = true;
+  if (!BuildStatementTable()) ReceiverRun.InstallFailed = true;
 }
 
 void ApplyConnectionChoice() {
-  if (RunState.CommsMode <= 0) return;
+  if (ReceiverRun.CommsMode <= 0) return;
   switch (MainForm->CommsSeln->ItemIndex()) {
     case 0:
-      RunState.UseVistaDriver = false;
-      RunState.CommsMode = 1;
+      ReceiverRun.UseVistaDriver = false;
+      ReceiverRun.CommsMode = 1;
       break;
     case 1:
-      RunState.UseVistaDriver = true;
-      RunState.CommsMode = 1;
+      ReceiverRun.UseVistaDriver = true;
+      ReceiverRun.CommsMode = 1;
       break;
     case 2:
-      RunState.CommsMode = 2;
+      ReceiverRun.CommsMode = 2;
       break;
     default:
       break;
@@ -77,50 +77,50 @@ void ApplyConnectionChoice() {
 
 void SetUpAndRun() {
   LoadSettings();
-  if (!RunState.NoConfigScreens) {
+  if (!SettingsRun.NoConfigScreens) {
     ShowCommsScreen();
     if (MainForm->CommsSeln->ItemIndex() == 2) ShowFtpScreen();
     SaveSettings();
   }
   ApplyConnectionChoice();
-  SelectUsbLibrary(RunState.UseVistaDriver);
+  SelectUsbLibrary(ReceiverRun.UseVistaDriver);
   if (!CreateToppyLink()) {
     ShowProgressMsg("Driver initalisation error.", true, 5);
-    RunState.InstallFailed = true;
+    ReceiverRun.InstallFailed = true;
     return;
   }
-  RunState.WaitingForReceiver = false;
+  UsbRun.WaitingForReceiver = false;
   if (CheckToppyComms()) {
     DoActions();
   } else {
-    RunState.InstallFailed = true;
-    RunState.WaitingForReceiver = true;
+    ReceiverRun.InstallFailed = true;
+    UsbRun.WaitingForReceiver = true;
   }
 }
 }  // namespace
 
 void DoInstall() {
-  RunState.AbortAsked = false;
-  RunState.CopyFinished = true;
+  ScriptRun.AbortAsked = false;
+  ReceiverRun.CopyFinished = true;
   RunState.Closing = false;
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
 
-  RunState.AppDir = FolderOf(ProgramPath());
-  if (chdir(RunState.AppDir.c_str()) != 0) {
+  ReceiverRun.AppDir = FolderOf(ProgramPath());
+  if (chdir(ReceiverRun.AppDir.c_str()) != 0) {
     // The folder was checked when the program started; a run from a vanished folder finds
     // no script and says so.
   }
   RunSplash();
   ResetRunState();
   ReadScripts(ScriptPath());
-  if (!RunState.InstallFailed) SetUpAndRun();
+  if (!ReceiverRun.InstallFailed) SetUpAndRun();
   WrapUp();
 }
 
 void WrapUp() {
-  if (!(RunState.WaitingForReceiver && RunState.CommsMode == 1)) CloseToppyLink();
+  if (!(UsbRun.WaitingForReceiver && ReceiverRun.CommsMode == 1)) CloseToppyLink();
   MainForm->CloseButton->Show();
   Loop().ProcessPendingEvents();
-  if (RunState.WaitingForReceiver) return;
-  ShowTextFile(RunState.InstallFailed ? RunState.ErrorTxtFile : RunState.SuccessTxtFile);
+  if (UsbRun.WaitingForReceiver) return;
+  ShowTextFile(ReceiverRun.InstallFailed ? ScriptRun.ErrorTxtFile : ScriptRun.SuccessTxtFile);
 }

@@ -3,8 +3,10 @@
 #include "app/ClosePaths.h"
 #include "app/InstallRun.h"
 #include "app/KeyHandlers.h"
+#include "app/RunState.h"
 #include "ftp/PocoFtpClient.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/UsbComponentLink.h"
 #include "script/Conditionals.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSelection.h"
@@ -14,7 +16,6 @@
 #include "ui/MessagePanes.h"
 #include "ui/SetupScreens.h"
 #include "usb/EventHandler.h"
-#include "usb/UsbLink.h"
 
 namespace {
 void BindHandlers(TMainForm& f) {
@@ -42,6 +43,7 @@ std::unique_ptr<TMainForm> CreateMainWindow() {
   TMainForm::FtpClientFactory = [] { return std::make_shared<TPocoFtpClient>(); };
   InstallUsbLink();
   SetParkedRunContinuation([] {
+    ReceiverRun.InstallFailed = false;
     DoActions();
     WrapUp();
   });

@@ -1,21 +1,22 @@
 #pragma once
 #include <string>
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
 
 // How the file actions report: routine steps at the script's message time, hidden in quiet
 // display; failures forced for 5 seconds, failing the run while it goes on.
 inline void ShowRoutine(const std::string& text) {
-  ShowProgressMsg(text, false, RunState.MsgTime);
+  ShowProgressMsg(text, false, DisplayRun.MsgTime);
 }
 
 inline void ShowFailure(const std::string& text) {
   ShowProgressMsg(text, true, 5);
-  RunState.InstallFailed = true;
+  ReceiverRun.InstallFailed = true;
 }
 
 inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // No receiver link: every receiver step is simulated.
-inline bool Demonstration() { return RunState.CommsMode != 1 && RunState.CommsMode != 2; }
+inline bool Demonstration() { return ReceiverRun.CommsMode != 1 && ReceiverRun.CommsMode != 2; }

@@ -1,7 +1,7 @@
-#include "app/RunState.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverPath.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MainForm.h"
@@ -44,12 +44,12 @@ void CopyEveryMatch(int count, const std::string& destination, bool noOverwrite)
     ToggleDisplayProgress();
     // No new copy starts while the user decides whether to abort.
     WaitUntil([] { return MainForm == nullptr || !MainForm->AYS->Visible(); });
-    RouteCopy(RunState.FileList[i] + kSeparator + destination, noOverwrite);
+    RouteCopy(ReceiverRun.FileList[i] + kSeparator + destination, noOverwrite);
   }
 }
 
 std::string TemporaryPath() {
-  return RunState.AppDir + kTemporaryName;
+  return ReceiverRun.AppDir + kTemporaryName;
 }
 
 // Receiver to receiver: down into a local temporary file, up again, then the file goes. A
@@ -80,7 +80,7 @@ void DoCopyFile(const std::string& argument) {
   const int count = ExpandWildcard(source);
   if (count == 0) {
     ShowProgressMsg("Error: Unable to locate any files satisfying \"" + source + "\"", true, 5);
-    RunState.InstallFailed = true;
+    ReceiverRun.InstallFailed = true;
     return;
   }
   CopyEveryMatch(count, destination, noOverwrite);

@@ -1,12 +1,13 @@
 #include <memory>
 
-#include "app/RunState.h"
 #include "receiver/ActionReports.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr int kUsbPollMs = 100;
 
 void ShowCopyPercent(int percent) {
-  if (RunState.MsgTime > 0 && RunState.DisplayProgress)
+  if (DisplayRun.MsgTime > 0 && DisplayRun.DisplayProgress)
     ShowHelpText("Copy " + std::to_string(percent) + "% complete");
 }
 
@@ -35,7 +36,7 @@ bool SourcePresent(const std::string& source) {
 // modes wait inside the percentage call or not at all.
 class TCopyPollTick {
  public:
-  TCopyPollTick() : active_(RunState.CommsMode == 1) {
+  TCopyPollTick() : active_(ReceiverRun.CommsMode == 1) {
     if (active_) id_ = Loop().StartTimer(kUsbPollMs, [] {});
   }
   ~TCopyPollTick() {
@@ -55,7 +56,7 @@ void WaitForCopy() {
   for (;;) {
     Loop().ProcessPendingEvents();
     ShowCopyPercent(ToppyCopyProgress());
-    if (RunState.CopyFinished) return;
+    if (ReceiverRun.CopyFinished) return;
     tick.Wait();
   }
 }
@@ -72,9 +73,9 @@ bool CopyAndWait(const std::string& source, const std::string& destination, bool
   }
   if (!ToppyCopyFile(source, target)) return false;
   WaitForCopy();
-  if (RunState.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
-  if (download && !RunState.CopyFailed && !download->Commit(noOverwrite))
-    RunState.CopyFailed = true;
+  if (DisplayRun.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
+  if (download && !ReceiverRun.CopyFailed && !download->Commit(noOverwrite))
+    ReceiverRun.CopyFailed = true;
   return true;
 }
 
@@ -112,15 +113,15 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   }
 
   ShowRoutine("Copying " + what);
-  RunState.CopyFinished = false;
-  RunState.CopyFailed = false;
-  RunState.CopyProgress = 0;
+  ReceiverRun.CopyFinished = false;
+  ReceiverRun.CopyFailed = false;
+  ReceiverRun.CopyProgress = 0;
   ShowCopyPercent(0);
   if (!CopyAndWait(source, destination, noOverwrite)) {
     // No copy is under way, and a wait for its end (closing the program) must not hang.
-    RunState.CopyFinished = true;
+    ReceiverRun.CopyFinished = true;
     ShowFailure("Error: Failed to copy " + what);
-  } else if (RunState.CopyFailed) {
+  } else if (ReceiverRun.CopyFailed) {
     ShowFailure("Failure during copy of " + what);
   } else {
     ShowRoutine("Successfully copied " + what);

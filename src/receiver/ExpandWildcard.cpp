@@ -1,11 +1,11 @@
 #include <vector>
 
-#include "app/RunState.h"
 #include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverRunState.h"
 #include "receiver/UsbLinkOps.h"
 #include "toolkit/LocalFiles.h"
 #include "toolkit/ProcessExit.h"
@@ -20,13 +20,13 @@ std::vector<std::string> FindReceiverFiles(const std::string& folder, const std:
   std::vector<std::string> names;
   if (!ToppyDirectoryExists(folder)) return names;
   try {
-    if (RunState.CommsMode == 1)
+    if (ReceiverRun.CommsMode == 1)
       names = UsbComponent().FindFiles(folder + "\\" + pattern, kFileListCapacity);
-    if (RunState.CommsMode == 2) names = FtpLink().MatchingFiles(folder + "\\" + pattern);
+    if (ReceiverRun.CommsMode == 2) names = FtpLink().MatchingFiles(folder + "\\" + pattern);
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
-    RunState.InstallFailed = true;
+    ReceiverRun.InstallFailed = true;
   }
   return names;
 }
@@ -40,9 +40,9 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 }  // namespace
 
 int ExpandWildcard(const std::string& pattern) {
-  for (std::string& entry : RunState.FileList) entry.clear();
+  for (std::string& entry : ReceiverRun.FileList) entry.clear();
   const bool onReceiver = StartsWith(pattern, "#:");
-  if (onReceiver && RunState.CommsMode != 1 && RunState.CommsMode != 2) return 0;
+  if (onReceiver && ReceiverRun.CommsMode != 1 && ReceiverRun.CommsMode != 2) return 0;
   const std::size_t cut = LastSeparator(pattern);
   // Without a separator there is no folder to search.
   if (cut == std::string::npos) return 0;
@@ -50,7 +50,7 @@ int ExpandWildcard(const std::string& pattern) {
   int count = 0;
   for (const std::string& name : FindFiles(folder, pattern.substr(cut + 1))) {
     if (count == kFileListCapacity) break;
-    RunState.FileList[count++] = folder + "\\" + name;
+    ReceiverRun.FileList[count++] = folder + "\\" + name;
   }
   return count;
 }

@@ -2,13 +2,14 @@
 
 #include <optional>
 
-#include "app/RunState.h"
-#include "receiver/ActionReports.h"
 #include "ftp/ToppyFTP.h"
+#include "receiver/ActionReports.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/LocalFiles.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "util/Delay.h"
@@ -22,7 +23,7 @@ constexpr double kReleaseSeconds = 3;
 
 std::string FirmwarePathOf(const std::string& argument) {
   if (argument.find_first_of("/\\") == std::string::npos)
-    return RunState.AppDir + "Source\\" + argument;
+    return ReceiverRun.AppDir + "Source\\" + argument;
   return argument;
 }
 
@@ -42,15 +43,15 @@ std::string SystemPath(const std::string& path) {
 void HandOverByUsb(const std::string& path) {
   CloseToppyLink();
   Delay(true, kReleaseSeconds);
-  if (RunState.TestMode) return;
+  if (ReceiverRun.TestMode) return;
   std::string message;
-  ShellOpen(SystemPath(RunState.AppDir + kDownloadProgram), SystemPath(path),
-            SystemPath(RunState.AppDir), MainForm, message);
+  ShellOpen(SystemPath(ReceiverRun.AppDir + kDownloadProgram), SystemPath(path),
+            SystemPath(ReceiverRun.AppDir), MainForm, message);
 }
 
 void HandOverByFtp(const std::string& path) {
-  ShowProgressMsg("Firmware download initiated", false, RunState.MsgTime);
-  if (RunState.TestMode) return;
+  ShowProgressMsg("Firmware download initiated", false, DisplayRun.MsgTime);
+  if (ReceiverRun.TestMode) return;
   const auto loaded = Shielded(
       kHandOverFailure, std::optional<bool>(),
       [&] { return std::optional<bool>(FtpLink().LoadNewFirmware(SystemPath(path))); }, true);
@@ -65,7 +66,7 @@ void DoLoadFw(const std::string& argument) {
     ShowFailure("Invalid/Missing firmware file");
     return;
   }
-  if (!LocalFileExists(RunState.AppDir + kDownloadProgram)) {
+  if (!LocalFileExists(ReceiverRun.AppDir + kDownloadProgram)) {
     ShowFailure("Missing TFDown.exe file");
     return;
   }
@@ -73,8 +74,8 @@ void DoLoadFw(const std::string& argument) {
 }
 
 void ToppyLoadFirmware(const std::string& firmwarePath) {
-  if (RunState.CommsMode == 1)
+  if (ReceiverRun.CommsMode == 1)
     ShieldedStep(
         kHandOverFailure, [&] { HandOverByUsb(firmwarePath); }, true);
-  if (RunState.CommsMode == 2) HandOverByFtp(firmwarePath);
+  if (ReceiverRun.CommsMode == 2) HandOverByFtp(firmwarePath);
 }

@@ -1,4 +1,3 @@
-#include "app/RunState.h"
 #include "receiver/ActionReports.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"

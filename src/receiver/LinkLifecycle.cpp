@@ -1,12 +1,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/RunState.h"
 #include "ftp/ToppyFTP.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverRunState.h"
 #include "receiver/UsbLinkOps.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "util/TextRoutines.h"
@@ -20,13 +21,13 @@ void ShowStep(const std::string& text, bool force, double seconds) {
   ShowProgressMsg(text, force, seconds);
 }
 void ShowStep(const std::string& text, bool force) {
-  ShowProgressMsg(text, force, RunState.MsgTime);
+  ShowProgressMsg(text, force, DisplayRun.MsgTime);
 }
 
 TFtpClient* FtpClientOfWindow() {
-  if (RunState.FtpClient == nullptr && MainForm != nullptr)
-    RunState.FtpClient = MainForm->FtpClient.get();
-  return RunState.FtpClient;
+  if (ReceiverRun.FtpClient == nullptr && MainForm != nullptr)
+    ReceiverRun.FtpClient = MainForm->FtpClient.get();
+  return ReceiverRun.FtpClient;
 }
 
 std::string FtpServerAddress() {
@@ -78,11 +79,11 @@ bool OpenFtpConnection() {
              f.UserName->Text() + "\", and port " + f.port->Text());
   TBusyCursor busy;
   ShowStep("Trying to open connection to ftp server", false, 0.01);
-  if (RunState.DisplayProgress)
+  if (DisplayRun.DisplayProgress)
     ShowHelpText("Attempts will continue for 15-20 seconds if necessary");
   const int port = FtpPortNumber(f.port->Text());
   const bool connected = FtpLink().OpenComms(server, f.UserName->Text(), f.Password->Text(), port);
-  RunState.LinkOpen = true;
+  ReceiverRun.LinkOpen = true;
   SetKeepAlive(true);
   return connected;
 }
@@ -136,14 +137,14 @@ bool ReceiverAnswersOverFtp() {
 }  // namespace
 
 bool CreateToppyLink() {
-  switch (RunState.CommsMode) {
+  switch (ReceiverRun.CommsMode) {
     case 1:
       return CreateUsbLink();
     case 2:
       return ShieldedStep("FTP Create exception failure", [] {
         TFtpClient* client = FtpClientOfWindow();
         if (client == nullptr) throw std::logic_error("the window has no FTP client");
-        RunState.ToppyFtp = std::make_shared<TToppyFTP>(*client);
+        ReceiverRun.ToppyFtp = std::make_shared<TToppyFTP>(*client);
       });
     default:
       return true;
@@ -153,34 +154,34 @@ bool CreateToppyLink() {
 bool OpenToppyLink() {
   bool result = true;
   ShieldedStep(kOpenFailure, [&result] {
-    if (RunState.CommsMode == 1) {
+    if (ReceiverRun.CommsMode == 1) {
       UsbComponent().StartDeviceNotification();
-      RunState.LinkOpen = true;
-    } else if (RunState.CommsMode == 2) {
+      ReceiverRun.LinkOpen = true;
+    } else if (ReceiverRun.CommsMode == 2) {
       result = OpenFtpConnection();
     }
-    if (RunState.TestMode && !ToppyDirectoryExists(kTestFolder)) ToppyCreateDir(kTestFolder);
+    if (ReceiverRun.TestMode && !ToppyDirectoryExists(kTestFolder)) ToppyCreateDir(kTestFolder);
   });
   return result;
 }
 
 bool CheckToppyComms() {
   bool answers = true;
-  if (RunState.CommsMode == 1) answers = ReceiverAnswersOverUsb();
-  if (RunState.CommsMode == 2) answers = ReceiverAnswersOverFtp();
+  if (ReceiverRun.CommsMode == 1) answers = ReceiverAnswersOverUsb();
+  if (ReceiverRun.CommsMode == 2) answers = ReceiverAnswersOverFtp();
   if (answers) ShowStep("Communicating with Toppy OK", false);
   return answers;
 }
 
 bool CloseToppyLink() {
-  if (!RunState.LinkOpen) return true;
+  if (!ReceiverRun.LinkOpen) return true;
   bool result = true;
   const bool closed = ShieldedStep("Close connection exception failure", [&result] {
-    if (RunState.CommsMode == 1) ReleaseUsbLink();
-    if (RunState.CommsMode == 2) result = FtpLink().CloseComms();
+    if (ReceiverRun.CommsMode == 1) ReleaseUsbLink();
+    if (ReceiverRun.CommsMode == 2) result = FtpLink().CloseComms();
   });
   if (!closed) return true;
-  RunState.LinkOpen = false;
+  ReceiverRun.LinkOpen = false;
   SetKeepAlive(false);
   return result;
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/ProcessExit.h"
 #include "ui/MessagePanes.h"
 
@@ -19,7 +19,7 @@ TResult Shielded(const char* failureText, TResult fixedResult, TCall&& call, boo
   }
   if (result) return *result;
   ShowProgressMsg(failureText, force, 5);
-  RunState.InstallFailed = true;
+  ReceiverRun.InstallFailed = true;
   return fixedResult;
 }
 

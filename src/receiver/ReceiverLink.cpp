@@ -1,13 +1,14 @@
 #include "receiver/ReceiverLink.h"
 
-#include "app/RunState.h"
 #include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/DemoCopy.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
+#include "receiver/ReceiverRunState.h"
 #include "receiver/UsbLinkOps.h"
 #include "toolkit/LocalFiles.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 template <class TUsbCall, class TFtpCall>
 bool Dispatch(const char* failureText, bool demoResult, bool fixedResult, TUsbCall usbCall,
               TFtpCall ftpCall) {
-  switch (RunState.CommsMode) {
+  switch (ReceiverRun.CommsMode) {
     case 1: {
       const bool result = UsbLink() != nullptr ? fixedResult : false;
       return Shielded(failureText, result, [&] { return usbCall(UsbComponent()); });
@@ -84,7 +85,7 @@ bool ToppyDeleteFile(const std::string& receiverPath) {
 }
 
 bool ToppyCopyFile(const std::string& source, const std::string& destination) {
-  if (RunState.CommsMode != 1 && RunState.CommsMode != 2) {
+  if (ReceiverRun.CommsMode != 1 && ReceiverRun.CommsMode != 2) {
     StartDemoCopy();
     return true;
   }
@@ -95,17 +96,17 @@ bool ToppyCopyFile(const std::string& source, const std::string& destination) {
       [&](TUsbLinkOps& usb) { return usb.CopyFile(from, to); },
       [&](TToppyFTP& ftp) { return ftp.CopyFile(from, to); });
   // Over FTP the transfer is over when the call returns, whatever it answered.
-  if (RunState.CommsMode == 2) RunState.CopyFinished = true;
+  if (ReceiverRun.CommsMode == 2) ReceiverRun.CopyFinished = true;
   return started;
 }
 
 int ToppyCopyProgress() {
-  switch (RunState.CommsMode) {
+  switch (ReceiverRun.CommsMode) {
     case 1:
       if (UsbLink() == nullptr) {
         // The component is gone, and with it any end notice: the copy cannot finish well.
-        RunState.CopyFailed = true;
-        RunState.CopyFinished = true;
+        ReceiverRun.CopyFailed = true;
+        ReceiverRun.CopyFinished = true;
         return 0;
       }
       try {
@@ -129,17 +130,17 @@ bool AnyFileExists(const std::string& path) {
 
 void ToppyReset() {
   bool done = true;
-  if (!RunState.TestMode && RunState.CommsMode == 1)
+  if (!ReceiverRun.TestMode && ReceiverRun.CommsMode == 1)
     done = ShieldedStep("Reboot exception failure", [] { UsbComponent().ResetReceiver(); });
-  if (!RunState.TestMode && RunState.CommsMode == 2)
+  if (!ReceiverRun.TestMode && ReceiverRun.CommsMode == 2)
     done = ShieldedStep("Reboot exception failure", [] { FtpLink().ResetToppy(); });
-  if (done) ShowProgressMsg("Toppy has been instructed to reboot", false, RunState.MsgTime);
+  if (done) ShowProgressMsg("Toppy has been instructed to reboot", false, DisplayRun.MsgTime);
 }
 
 void KeepFTPAlive() {
-  if (RunState.CommsMode != 2 || !RunState.LinkOpen || !RunState.ToppyFtp) return;
+  if (ReceiverRun.CommsMode != 2 || !ReceiverRun.LinkOpen || !ReceiverRun.ToppyFtp) return;
   try {
-    RunState.ToppyFtp->KeepConnectionAlive();
+    ReceiverRun.ToppyFtp->KeepConnectionAlive();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {

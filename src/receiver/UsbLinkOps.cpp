@@ -1,6 +1,6 @@
 #include "receiver/UsbLinkOps.h"
 
-#include "app/RunState.h"
+#include "usb/UsbRunState.h"
 
 namespace {
 TUsbLinkFactory factory;
@@ -29,6 +29,6 @@ bool CreateUsbLink() {
 
 void ReleaseUsbLink() {
   current.reset();
-  RunState.Receiver.reset();
-  RunState.EventHandler.reset();
+  UsbRun.Receiver.reset();
+  UsbRun.EventHandler.reset();
 }

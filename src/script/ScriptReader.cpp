@@ -1,9 +1,10 @@
 #include "script/ScriptReader.h"
 
-#include "app/RunState.h"
 #include "receiver/ReceiverPath.h"
+#include "receiver/ReceiverRunState.h"
 #include "script/ScriptDirectives.h"
 #include "script/ScriptLineReader.h"
+#include "script/ScriptRunState.h"
 #include "script/StatementSyntax.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MessagePanes.h"
@@ -30,9 +31,9 @@ bool NextScriptLine(TScriptLineReader& reader, std::string& line) {
 }
 
 void StoreStatement(std::string line, bool& error) {
-  if (RunState.StatementCount < kScriptLineCapacity) ++RunState.StatementCount;
-  if (RunState.TestMode) line = RedirectToTestFolder(line);
-  RunState.ScriptLines[RunState.StatementCount] = line;
+  if (ScriptRun.StatementCount < kScriptLineCapacity) ++ScriptRun.StatementCount;
+  if (ReceiverRun.TestMode) line = RedirectToTestFolder(line);
+  ScriptRun.ScriptLines[ScriptRun.StatementCount] = line;
   if (IsValidStatementLine(line)) return;
   error = true;
   ShowProgressMsg("Error in following configuration file line: " + line, true, 5);
@@ -49,7 +50,7 @@ void ReadLine(std::string line, bool& error) {
 }  // namespace
 
 bool ReadScriptLines(TScriptLineReader& reader) {
-  for (auto& entry : RunState.ScriptLines) entry.clear();
+  for (auto& entry : ScriptRun.ScriptLines) entry.clear();
   bool error = false;
   std::string line;
   while (NextScriptLine(reader, line)) ReadLine(line, error);
@@ -60,7 +61,7 @@ bool ReadScript(const std::string& path) {
   const auto native = NativeLocalPath(path);
   TScriptLineReader reader(native ? *native : std::string());
   if (!reader.Good()) {
-    for (auto& entry : RunState.ScriptLines) entry.clear();
+    for (auto& entry : ScriptRun.ScriptLines) entry.clear();
     ShowProgressMsg("Configuration file not found", true, 5);
     return false;
   }

@@ -6,9 +6,10 @@
 #include <optional>
 #include <set>
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
 #include "settings/ProfileFile.h"
 #include "settings/SecretStore.h"
+#include "settings/SettingsRunState.h"
 #include "toolkit/Clock.h"
 #include "ui/MainForm.h"
 
@@ -20,7 +21,7 @@ const char* const kFtp = "FTP Settings";
 const char* const kApplication = "Application Settings";
 
 std::filesystem::path SettingsPath() {
-  return std::filesystem::path(RunState.AppDir) / "Stowmaster.ini";
+  return std::filesystem::path(ReceiverRun.AppDir) / "Stowmaster.ini";
 }
 
 // A stored choice above the range selects the last item; a negative one selects none.
@@ -96,7 +97,7 @@ void LoadSettings() {
   f.port->SetText(file.ReadString(kFtp, "Port", "21"));
   f.UserName->SetText(file.ReadString(kFtp, "Username", "anonymous"));
   f.Password->SetText(ReadPassword(file));
-  RunState.NoConfigScreens = file.ReadBool(kApplication, "NoConfigScreens", false);
+  SettingsRun.NoConfigScreens = file.ReadBool(kApplication, "NoConfigScreens", false);
 }
 
 void SaveSettings() {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/RunState.h"
 #include "settings/ReplacingWrite.h"
 #include "toolkit/Clock.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "util/TextRoutines.h"
 
@@ -30,7 +30,7 @@ std::string LogContent(const std::string& title) {
   std::string content = "Log file for installation of " + title + "\r\n";
   content += ShortDateText(now) + " @ " + LongTimeText(now) + "\r\n";
   content += "\r\n";
-  for (int i = 0; i < RunState.LogLineCount; ++i) content += RunState.LogLines[i] + "\r\n";
+  for (int i = 0; i < DisplayRun.LogLineCount; ++i) content += DisplayRun.LogLines[i] + "\r\n";
   return content;
 }
 

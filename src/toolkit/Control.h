@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "util/TextRoutines.h"
+#include "toolkit/Color.h"
 
 // Colours with red in the lowest byte, as the scripts write them.
 constexpr TColor clBlack = 0x000000;

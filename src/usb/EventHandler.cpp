@@ -1,11 +1,12 @@
 #include "usb/EventHandler.h"
 
-#include "app/RunState.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/ProcessExit.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "usb/TopfieldReceiver.h"
+#include "usb/UsbRunState.h"
 
 const char* const kUsbAccessDeniedText =
     "Toppy found, but it cannot be opened: permission denied - install the udev rule "
@@ -23,14 +24,13 @@ bool CloseButtonShown() {
 }
 
 bool RunParked() {
-  return CloseButtonShown() && RunState.WaitingForReceiver;
+  return CloseButtonShown() && UsbRun.WaitingForReceiver;
 }
 
 void ResumeRun() {
-  if (RunState.DisplayProgress) MainForm->HelpPanel->Hide();
+  if (DisplayRun.DisplayProgress) MainForm->HelpPanel->Hide();
   MainForm->CloseButton->Hide();
-  RunState.WaitingForReceiver = false;
-  RunState.InstallFailed = false;
+  UsbRun.WaitingForReceiver = false;
   if (continueParkedRun) continueParkedRun();
 }
 
@@ -52,15 +52,15 @@ TEventHandler::TEventHandler() {
 }
 
 void TEventHandler::HandleBeforeNotify(TTopfieldReceiver&) {
-  ShowProgressMsg("Trying to detect Topfield device...", true, RunState.MsgTime);
+  ShowProgressMsg("Trying to detect Topfield device...", true, DisplayRun.MsgTime);
 }
 
 void TEventHandler::HandleTryNotify(TTopfieldReceiver&) {
-  ShowProgressMsg("Waiting for Topfield device...", false, RunState.MsgTime);
+  ShowProgressMsg("Waiting for Topfield device...", false, DisplayRun.MsgTime);
 }
 
 void TEventHandler::HandleAfterNotify(TTopfieldReceiver&) {
-  ShowProgressMsg("Topfield device found. Ready to proceed.", false, RunState.MsgTime);
+  ShowProgressMsg("Topfield device found. Ready to proceed.", false, DisplayRun.MsgTime);
   if (RunParked()) {
     parkWatch_.SetEnabled(false);
     ResumeRun();
@@ -70,16 +70,15 @@ void TEventHandler::HandleAfterNotify(TTopfieldReceiver&) {
 }
 
 void TEventHandler::HandleCopyFinished(TTopfieldReceiver&) {
-  RunState.CopyFinished = true;
+  if (OnTransferEnd) OnTransferEnd(false);
 }
 
 void TEventHandler::HandleCopyFailed(TTopfieldReceiver&) {
-  RunState.CopyFinished = true;
-  RunState.CopyFailed = true;
+  if (OnTransferEnd) OnTransferEnd(true);
 }
 
 void TEventHandler::HandleAccessDenied(TTopfieldReceiver&) {
-  if (!RunParked() || RunState.LastMessage == kUsbAccessDeniedText) return;
+  if (!RunParked() || DisplayRun.LastMessage == kUsbAccessDeniedText) return;
   ShowProgressMsg(kUsbAccessDeniedText, true, -1);
   ShowHelpText("If you correct the problem installation will proceed");
 }
@@ -97,8 +96,8 @@ void TEventHandler::WatchForPark() {
 void TEventHandler::ResumeIfAnswering() {
   if (!CloseButtonShown()) return;
   parkWatch_.SetEnabled(false);
-  if (!RunState.WaitingForReceiver) return;
-  const std::shared_ptr<TTopfieldReceiver> receiver = RunState.Receiver;
+  if (!UsbRun.WaitingForReceiver) return;
+  const std::shared_ptr<TTopfieldReceiver> receiver = UsbRun.Receiver;
   if (!receiver || !receiver->Connected()) return;
   bool answers = false;
   try {

@@ -24,6 +24,10 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   // An error raised while the component handled a notice, in place of an error box.
   void HandleError(TTopfieldReceiver& sender, const std::string& message);
 
+  // Told when a background transfer ends, failed or not; the link above keeps the flags that
+  // the copy waits on.
+  std::function<void(bool failed)> OnTransferEnd;
+
  private:
   void WatchForPark();
   void ResumeIfAnswering();
@@ -37,5 +41,6 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
 extern const char* const kUsbAccessDeniedText;
 
 // What a parked run does once its receiver is found: the rest of the run, which the program's
-// entry supplies (the statements, then the wrap-up), so that this layer stays below the run.
+// entry supplies (clearing the failure of the first attempt, the statements, then the wrap-up),
+// so that this layer stays below the run.
 void SetParkedRunContinuation(std::function<void()> continuation);

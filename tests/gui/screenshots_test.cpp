@@ -32,7 +32,7 @@ class ScreenshotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetLoop(&loop);
-    RunState = TRunState{};
+    ClearRunState();
     UseQtFontMetrics();
     std::filesystem::copy(STOWMASTER_SOURCE_DIR "/examples/demo", package.Path(),
                           std::filesystem::copy_options::recursive);
@@ -102,5 +102,5 @@ TEST_F(ScreenshotsTest, EveryScreenOfTheExamplePackage) {
   Picture("finished");
   EXPECT_EQ(taken, (std::vector<std::string>{"splash", "connection", "ftp-settings", "question",
                                              "finished"}));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }

@@ -36,7 +36,7 @@ TEST_F(CopyFileTest, DemonstrationCopyToAFolderThatDoesNotExist) {
                 "Checking that directory \"#:\\ProgramFiles\\Sub\" exists",
                 "Copying \"Example.tap\" to \"#:\\ProgramFiles\\Sub\\Example.tap\"",
                 "Successfully copied \"Example.tap\" to \"#:\\ProgramFiles\\Sub\\Example.tap\""}));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_GE(loop.Now() - start, 2.0);  // ten simulated steps
   EXPECT_FALSE(form->HelpPanel->Visible());
 }
@@ -53,10 +53,10 @@ TEST_F(CopyFileTest, DemonstrationSourcesThatDoNotExist) {
   };
   for (const auto& [argument, fails] : cases) {
     SCOPED_TRACE(argument);
-    RunState.InstallFailed = false;
-    RunState.LogLineCount = 0;
+    ReceiverRun.InstallFailed = false;
+    DisplayRun.LogLineCount = 0;
     DoCopyFile(argument);
-    EXPECT_EQ(RunState.InstallFailed, fails);
+    EXPECT_EQ(ReceiverRun.InstallFailed, fails);
     EXPECT_EQ(Logged("Error: Unable to locate \"Gone.tap\" in selected directory"), fails);
   }
   EXPECT_FALSE(TemporaryFilesLeft());
@@ -68,7 +68,7 @@ TEST_F(CopyFileTest, DemonstrationReceiverToReceiverShowsBothLegs) {
   EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"" + temporary + "\""));
   EXPECT_TRUE(
       Logged("Successfully copied \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\A.tap\""));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 
@@ -83,8 +83,8 @@ TEST_F(CopyFileTest, WildcardCopiesTheFirstFiftyMatches) {
   EXPECT_TRUE(
       Logged("Successfully copied \"Prog50.tap\" to \"#:\\ProgramFiles\\Sub\\Prog50.tap\""));
   EXPECT_EQ(CountStartingWith("Copying \"Prog5"), 1);  // Prog50 only
-  EXPECT_EQ(RunState.FileList[0], AppDir() + "Source\\Prog01.tap");
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_EQ(ReceiverRun.FileList[0], AppDir() + "Source\\Prog01.tap");
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(CopyFileTest, WildcardsThatMatchNothing) {
@@ -100,10 +100,10 @@ TEST_F(CopyFileTest, WildcardsThatMatchNothing) {
   };
   for (const auto& [argument, source] : cases) {
     SCOPED_TRACE(argument);
-    RunState.InstallFailed = false;
+    ReceiverRun.InstallFailed = false;
     DoCopyFile(argument);
     EXPECT_TRUE(Logged("Error: Unable to locate any files satisfying \"" + source + "\""));
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(CopyFileTest, AbortDuringADemonstrationCopyEndsTheProgram) {
   } catch (const EProcessExit& exit) {
     EXPECT_EQ(exit.Status, 1);
   }
-  EXPECT_TRUE(RunState.CopyFinished);
+  EXPECT_TRUE(ReceiverRun.CopyFinished);
 }
 
 // Between two local files, in any mode
@@ -142,7 +142,7 @@ TEST_F(CopyFileTest, LocalCopiesAreCarriedOutSilentlyEvenInDemonstration) {
   EXPECT_FALSE(package->Exists("Other.ini"));
   EXPECT_FALSE(package->Exists("Copy.tap"));
   EXPECT_TRUE(Log().empty());
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(CopyFileTest, FullDiskDuringALocalCopyKeepsTheOldFile) {
@@ -168,7 +168,7 @@ TEST_F(CopyFileTest, UploadWaitsForTheEndNotice) {
   EXPECT_TRUE(
       Logged("Successfully copied \"Example.tap\" to \"#:\\ProgramFiles\\Sub\\Example.tap\""));
   EXPECT_NE(std::find(link.Calls.begin(), link.Calls.end(), "CopyPercent"), link.Calls.end());
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(form->HelpPanel->Visible());
 }
 
@@ -179,7 +179,7 @@ TEST_F(CopyFileTest, NoOverwriteKeepsTheReceiversFile) {
   DoCopyFile("Example.tap to \\ProgramFiles\\Sub\\ :NoOverwrite");
   EXPECT_TRUE(Logged("#:\\ProgramFiles\\Sub\\Example.tap already exists and not overwritten"));
   EXPECT_EQ(receiverDisk.Read("ProgramFiles/Sub/Example.tap"), "old");
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   for (const auto& call : link.Calls) EXPECT_NE(call.rfind("CopyFile", 0), 0u) << call;
 }
 
@@ -209,11 +209,11 @@ TEST_F(CopyFileTest, CheckFailuresOverALink) {
   };
   for (const auto& [argument, message] : cases) {
     SCOPED_TRACE(argument);
-    RunState.InstallFailed = false;
+    ReceiverRun.InstallFailed = false;
     usb->Calls.clear();
     DoCopyFile(argument);
     EXPECT_TRUE(Logged(message));
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
     for (const auto& call : usb->Calls) EXPECT_NE(call.rfind("CopyFile", 0), 0u) << call;
   }
   EXPECT_FALSE(package->Exists("Gone.tap"));
@@ -225,8 +225,8 @@ TEST_F(CopyFileTest, RefusedTransferIsAFailureAndNothingIsLeftWaiting) {
   fs::create_directories(receiverDisk.Path() / "ProgramFiles");
   DoCopyFile("Example.tap to \\ProgramFiles\\");
   EXPECT_TRUE(Logged("Error: Failed to copy \"Example.tap\" to \"#:\\ProgramFiles\\Example.tap\""));
-  EXPECT_TRUE(RunState.InstallFailed);
-  EXPECT_TRUE(RunState.CopyFinished);  // closing the program does not wait for it
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.CopyFinished);  // closing the program does not wait for it
 }
 
 TEST_F(CopyFileTest, DownloadReplacesTheLocalFileOnlyWhenItArrivedWhole) {
@@ -236,15 +236,15 @@ TEST_F(CopyFileTest, DownloadReplacesTheLocalFileOnlyWhenItArrivedWhole) {
   link.FailTransfer = true;
   DoCopyFile("#:\\ProgramFiles\\Guide.ini to Guide.ini");
   EXPECT_TRUE(Logged("Failure during copy of \"Guide.ini\" to \"" + AppDir() + "Guide.ini\""));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
   EXPECT_EQ(package->Read("Guide.ini"), "good local copy");
   EXPECT_FALSE(TemporaryFilesLeft());
 
-  RunState.InstallFailed = false;
+  ReceiverRun.InstallFailed = false;
   link.FailTransfer = false;
   DoCopyFile("#:\\ProgramFiles\\Guide.ini to Guide.ini");
   EXPECT_EQ(package->Read("Guide.ini"), "from the receiver");
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 
@@ -258,7 +258,7 @@ TEST_F(CopyFileTest, FullDiskDuringADownloadKeepsTheOldFile) {
   });
   DoCopyFile("#:\\ProgramFiles\\Guide.ini to Guide.ini");
   EXPECT_TRUE(Logged("Failure during copy of \"Guide.ini\" to \"" + AppDir() + "Guide.ini\""));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
   EXPECT_EQ(package->Read("Guide.ini"), "good local copy");
   EXPECT_FALSE(TemporaryFilesLeft());
 }
@@ -269,10 +269,10 @@ TEST_F(CopyFileTest, NamesFromTheReceiverStayInTheirLocalFolder) {
   const std::string folder = AppDir() + "Backup\\";
   for (const std::string name : {"../Evil.tap", "..", "Sub/Deep.tap"}) {
     SCOPED_TRACE(name);
-    RunState.InstallFailed = false;
+    ReceiverRun.InstallFailed = false;
     RouteCopy("#:\\ProgramFiles\\" + name + " to " + folder, false);
     EXPECT_TRUE(Logged("Error: Failed to copy \"" + name + "\" to \"" + folder + name + "\""));
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
   }
   for (const auto& call : usb->Calls) EXPECT_NE(call.rfind("CopyFile", 0), 0u) << call;
   EXPECT_FALSE(package->Exists("Evil.tap"));
@@ -287,7 +287,7 @@ TEST_F(CopyFileTest, ReceiverToReceiverKeepsTheSourcesName) {
   EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Sub/Stowmaster.temp"));
   EXPECT_TRUE(
       Logged("Successfully copied \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\A.tap\""));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 
@@ -316,7 +316,7 @@ TEST_F(CopyFileTest, UsbWildcardUsesTheComponentsSearchUpToFifty) {
             50);
   EXPECT_TRUE(receiverDisk.Exists("ProgramFiles/Sub/T150.tap"));
   EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Sub/T151.tap"));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(CopyFileTest, FtpWildcardMatchesTheFolderListing) {
@@ -329,7 +329,7 @@ TEST_F(CopyFileTest, FtpWildcardMatchesTheFolderListing) {
   EXPECT_EQ(server.Files["/ProgramFiles/Sub/Guide.tap"], "guide");
   EXPECT_EQ(server.Files["/ProgramFiles/Sub/Timer.tap"], "timer");
   EXPECT_EQ(server.Files.count("/ProgramFiles/Sub/Guide.ini"), 0u);
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 

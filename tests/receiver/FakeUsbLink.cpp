@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 void PostEndNotice(bool failed) {
   Loop().Post([failed] {
-    RunState.CopyFailed = failed;
-    RunState.CopyFinished = true;
+    ReceiverRun.CopyFailed = failed;
+    ReceiverRun.CopyFinished = true;
   });
 }
 }  // namespace
@@ -88,7 +88,7 @@ bool TFakeUsbLink::CopyFile(const std::string& source, const std::string& destin
 
 int TFakeUsbLink::CopyPercent() {
   Record("CopyPercent");
-  return RunState.CopyFinished ? 100 : 50;
+  return ReceiverRun.CopyFinished ? 100 : 50;
 }
 
 void TFakeUsbLink::ResetReceiver() {

@@ -37,15 +37,15 @@ TEST_F(FirmwareTest, InvalidFirmwareFiles) {
   PackageFile("Source/New.tfd.bak", "fw");
   PackageFile("Elsewhere.tfd", "fw");  // a bare name is looked for in Source only
   for (int mode : {0, 1}) {
-    RunState.CommsMode = mode;
+    ReceiverRun.CommsMode = mode;
     for (const char* argument :
          {"New.TFD", "New.tfd.tfd", "New.tfd.bak", "Missing.tfd", "Elsewhere.tfd", "Source\\"}) {
       SCOPED_TRACE(std::to_string(mode) + " " + argument);
-      RunState.InstallFailed = false;
-      RunState.LogLineCount = 0;
+      ReceiverRun.InstallFailed = false;
+      DisplayRun.LogLineCount = 0;
       DoLoadFw(argument);
       EXPECT_EQ(Log(), std::vector<std::string>{"Invalid/Missing firmware file"});
-      EXPECT_TRUE(RunState.InstallFailed);
+      EXPECT_TRUE(ReceiverRun.InstallFailed);
     }
   }
   EXPECT_TRUE(started.empty());
@@ -55,12 +55,12 @@ TEST_F(FirmwareTest, MissingDownloadProgramStopsEveryMode) {
   PackageFile("Source/New.tfd", "fw");
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
-    RunState.CommsMode = mode;
-    RunState.InstallFailed = false;
-    RunState.LogLineCount = 0;
+    ReceiverRun.CommsMode = mode;
+    ReceiverRun.InstallFailed = false;
+    DisplayRun.LogLineCount = 0;
     DoLoadFw("New.tfd");
     EXPECT_EQ(Log(), std::vector<std::string>{"Missing TFDown.exe file"});
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(FirmwareTest, DemonstrationShowsNothingOnceTheFilesAreThere) {
   DoLoadFw("New.tfd");
   DoLoadFw("firmware\\other.tfd");  // a path with a separator is taken as written
   EXPECT_TRUE(Log().empty());
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_TRUE(started.empty());
 }
 
@@ -82,18 +82,18 @@ TEST_F(FirmwareTest, UsbClosesTheLinkWaitsAndStartsTheProgram) {
   const double start = loop.Now();
   DoLoadFw("New.tfd");
   EXPECT_EQ(UsbLink(), nullptr);
-  EXPECT_FALSE(RunState.LinkOpen);
+  EXPECT_FALSE(ReceiverRun.LinkOpen);
   EXPECT_GE(loop.Now() - start, 3.0);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].File, AppDir() + "TFDN_USB.exe");
   EXPECT_EQ(started[0].Parameters, AppDir() + "Source/New.tfd");
   EXPECT_EQ(started[0].Folder, AppDir());
   EXPECT_TRUE(Log().empty());
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(FirmwareTest, UsbTestModeClosesTheLinkButStartsNothing) {
-  RunState.TestMode = true;
+  ReceiverRun.TestMode = true;
   UseUsb();
   ShipDownloadProgram();
   PackageFile("Source/New.tfd", "fw");
@@ -128,7 +128,7 @@ TEST_F(FirmwareTest, DownloadProgramReallyStartsWithThePathAsOneArgument) {
   EXPECT_EQ(count, "1");
   EXPECT_EQ(argument, "Source/Receiver Firmware/TF5800 v5.tfd");
   EXPECT_EQ(fs::canonical(folder), fs::canonical(package->Path()));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(FirmwareTest, FtpUploadsIntoTheFirmwareFolder) {
@@ -139,7 +139,7 @@ TEST_F(FirmwareTest, FtpUploadsIntoTheFirmwareFolder) {
   DoLoadFw("New.tfd");
   EXPECT_EQ(server.Files["/firmware/New.tfd"], "firmware image");
   EXPECT_EQ(Log(), std::vector<std::string>{"Firmware download initiated"});
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_TRUE(started.empty());
 }
 
@@ -150,9 +150,9 @@ TEST_F(FirmwareTest, FtpFailures) {
   DoLoadFw("New.tfd");  // the server has no /firmware folder
   EXPECT_EQ(Log(),
             (std::vector<std::string>{"Firmware download initiated", "Firmware download failure"}));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
 
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
   server.Throws = true;
   DoLoadFw("New.tfd");
   EXPECT_EQ(Log(), (std::vector<std::string>{"Firmware download initiated",
@@ -160,7 +160,7 @@ TEST_F(FirmwareTest, FtpFailures) {
 }
 
 TEST_F(FirmwareTest, FtpTestModeShowsTheMessageButUploadsNothing) {
-  RunState.TestMode = true;
+  ReceiverRun.TestMode = true;
   TFakeFtpClient& server = UseFtp();
   server.Folders.insert("/firmware");
   ShipDownloadProgram();

@@ -18,22 +18,22 @@ class InstallRunTest : public TScreensTest {
     PackageFile("Stowmaster.cfg", "Title: Screens Test\r\n");
   }
   // Until the script reader exists the run stops before the set-up screens, saying nothing.
-  bool ReaderMissing() const { return RunState.InstallFailed && Log().empty(); }
+  bool ReaderMissing() const { return ReceiverRun.InstallFailed && Log().empty(); }
 };
 
 TEST_F(InstallRunTest, FirstRunOverFtpShowsBothScreensAndSavesTheChoice) {
-  loop.When([this] { return form->CommsSeln->Showing() && RunState.SetupScreenOpen; },
+  loop.When([this] { return form->CommsSeln->Showing() && DisplayRun.SetupScreenOpen; },
             [this] {
               form->CommsSeln->Choose(2);
               form->ContinueButton->Click();
             });
-  loop.When([this] { return form->FtpSettings->Showing() && RunState.SetupScreenOpen; },
+  loop.When([this] { return form->FtpSettings->Showing() && DisplayRun.SetupScreenOpen; },
             [this] {
               form->IPA2->SetText("256");
               form->Password->SetText("pa55-word");
               form->ContinueButton->Click();
             });
-  loop.When([this] { return form->FtpLabel->Showing() && RunState.SetupScreenOpen; },
+  loop.When([this] { return form->FtpLabel->Showing() && DisplayRun.SetupScreenOpen; },
             [this] {
               form->IPA2->SetText("255");
               form->ContinueButton->Click();
@@ -42,7 +42,7 @@ TEST_F(InstallRunTest, FirstRunOverFtpShowsBothScreensAndSavesTheChoice) {
   if (ReaderMissing()) GTEST_SKIP() << "the script reader is not built yet";
 
   EXPECT_EQ(loop.PendingActions(), 0u);
-  EXPECT_EQ(RunState.CommsMode, 2);
+  EXPECT_EQ(ReceiverRun.CommsMode, 2);
   const std::string ini = package->Read("Stowmaster.ini");
   EXPECT_TRUE(Contains(ini, "Mode=2\r\n")) << ini;
   EXPECT_TRUE(Contains(ini, "IP Field 2=255\r\n")) << ini;
@@ -65,8 +65,8 @@ TEST_F(InstallRunTest, NoConfigScreensRunUsesTheStoredChoiceAndLeavesTheFile) {
   if (ReaderMissing()) GTEST_SKIP() << "the script reader is not built yet";
 
   EXPECT_FALSE(form->CommsSeln->Visible());
-  EXPECT_EQ(RunState.CommsMode, 1);
-  EXPECT_TRUE(RunState.UseVistaDriver);
+  EXPECT_EQ(ReceiverRun.CommsMode, 1);
+  EXPECT_TRUE(ReceiverRun.UseVistaDriver);
   EXPECT_EQ(package->Read("Stowmaster.ini"), ini);
 }
 

@@ -51,7 +51,7 @@ class LogFileTest : public TScreensTest {
 TEST_F(LogFileTest, DefaultNameAndTheFileLayout) {
   ResetRunState();
   LogLines(10);
-  SaveLogFile(RunState.LogFolder);
+  SaveLogFile(ScriptRun.LogFolder);
 
   ASSERT_TRUE(package->Exists("Unknown TAP_log.txt"));
   const std::string content = package->Read("Unknown TAP_log.txt");
@@ -72,7 +72,7 @@ TEST_F(LogFileTest, DefaultNameAndTheFileLayout) {
 
 TEST_F(LogFileTest, FullLogKeepsTheFirstLinesAndTheNewest) {
   LogLines(1600);
-  SaveLogFile(RunState.AppDir);
+  SaveLogFile(ReceiverRun.AppDir);
   const std::vector<std::string> lines = FileLines("Unknown TAP_log.txt");
   ASSERT_EQ(lines.size(), 1503u);
   EXPECT_EQ(lines[3 + 1498], "line 1499");
@@ -107,7 +107,7 @@ TEST_F(LogFileTest, FolderAsTheScriptWritesIt) {
 TEST_F(LogFileTest, OldLogIsReplacedWhole) {
   PackageFile("Unknown TAP_log.txt", std::string(100000, 'x'));
   LogLines(2);
-  SaveLogFile(RunState.AppDir);
+  SaveLogFile(ReceiverRun.AppDir);
   EXPECT_EQ(FileLines("Unknown TAP_log.txt").size(), 5u);
   const std::vector<std::string> names = Names(package->Path());
   EXPECT_EQ(names, std::vector<std::string>{"Unknown TAP_log.txt"});
@@ -124,13 +124,13 @@ TEST_F(LogFileTest, LogThatCannotBeWrittenNeverKeepsTheWindowOpen) {
   const Case cases[] = {
       {"missing folder", Package("no/such/folder"), "Unknown TAP"},
       {"folder is a file", Package("plain-file"), "Unknown TAP"},
-      {"title with a separator", RunState.AppDir, "a/b"},
+      {"title with a separator", ReceiverRun.AppDir, "a/b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     form.reset();
     form = CreateMainWindow();
-    RunState.LogFolder = c.folder;
+    ScriptRun.LogFolder = c.folder;
     form->Title->SetCaption(c.title);
     form->CloseButton->Show();  // the run has ended
 

@@ -1,0 +1,34 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+
+class TToppyFTP;
+class TFtpClient;
+
+constexpr int kFileListCapacity = 50;
+
+// What the file actions and the link share with the rest of the run: the connection, the
+// transfer under way and the run's failure flag. The flags that end a wait are set by handlers
+// that run inside that wait. Used only on the window's thread.
+struct TReceiverRunState {
+  // Connection
+  int CommsMode = 0;  // 0 demonstration, 1 direct USB, 2 FTP
+  bool UseVistaDriver = false;
+  bool LinkOpen = false;
+  std::shared_ptr<TToppyFTP> ToppyFtp;
+  TFtpClient* FtpClient = nullptr;  // owned by the main window
+
+  // The package folder and the test-mode rewriting of paths
+  std::string AppDir;
+  bool TestMode = false;
+
+  // Transfer and outcome
+  bool InstallFailed = false;
+  bool CopyFinished = false;
+  bool CopyFailed = false;
+  int CopyProgress = 0;
+  std::array<std::string, kFileListCapacity> FileList;
+};
+
+extern TReceiverRunState ReceiverRun;

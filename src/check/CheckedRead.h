@@ -21,6 +21,8 @@ class TCheckedRead : public TScriptReadObserver {
   // The statement lines the read left in ScriptLines, in file order.
   std::vector<TStoredLine> StoredLines() const;
   std::vector<TFinding>& Findings() { return findings_; }
+  // Every statement line read, those past the capacity included.
+  int StatementLines() const { return statementLines_; }
 
  private:
   void LineStarting(int number) override;
@@ -32,6 +34,7 @@ class TCheckedRead : public TScriptReadObserver {
 
   std::string name_;
   int line_ = 0;
+  int statementLines_ = 0;
   std::map<int, int> entryLines_;  // ScriptLines entry -> line of the file it holds
   std::vector<TFinding> findings_;
 };

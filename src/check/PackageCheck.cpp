@@ -58,7 +58,7 @@ TScriptResult Collect(TCheckedRead& read, const std::string& path, const std::st
   result.Findings.insert(result.Findings.end(), found.begin(), found.end());
   std::stable_sort(result.Findings.begin(), result.Findings.end(),
                    [](const TFinding& a, const TFinding& b) { return a.Line < b.Line; });
-  result.Statements = static_cast<int>(read.StoredLines().size());
+  result.Statements = read.StatementLines();
   return result;
 }
 

@@ -29,7 +29,8 @@ bool NextScriptLine(TScriptLineReader& reader, std::string& line) {
   return true;
 }
 
-void StoreStatement(std::string line, bool& error) {
+void StoreStatement(std::string line, bool& error, TScriptReadObserver* observer) {
+  if (observer != nullptr) observer->StatementStoring();
   if (RunState.StatementCount < kScriptLineCapacity) ++RunState.StatementCount;
   if (RunState.TestMode) line = RedirectToTestFolder(line);
   RunState.ScriptLines[RunState.StatementCount] = line;
@@ -38,21 +39,24 @@ void StoreStatement(std::string line, bool& error) {
   ShowProgressMsg("Error in following configuration file line: " + line, true, 5);
 }
 
-void ReadLine(std::string line, bool& error) {
+void ReadLine(std::string line, bool& error, TScriptReadObserver* observer) {
   const std::size_t comment = line.find("##");
   if (comment != std::string::npos) line.erase(comment, kCommentCut);
   // The blanks before a comment stay with the line.
   if (Trim(line).empty()) return;
   if (ApplyDirective(line, error) == TDirectiveResult::Applied) return;
-  StoreStatement(line, error);
+  StoreStatement(line, error, observer);
 }
 }  // namespace
 
-bool ReadScriptLines(TScriptLineReader& reader) {
+bool ReadScriptLines(TScriptLineReader& reader, TScriptReadObserver* observer) {
   for (auto& entry : RunState.ScriptLines) entry.clear();
   bool error = false;
   std::string line;
-  while (NextScriptLine(reader, line)) ReadLine(line, error);
+  while (NextScriptLine(reader, line)) {
+    if (observer != nullptr) observer->LineStarting(reader.LineNumber());
+    ReadLine(line, error, observer);
+  }
   return !error;
 }
 

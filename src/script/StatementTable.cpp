@@ -115,13 +115,14 @@ class TTableBuilder {
 };
 }  // namespace
 
-bool BuildStatementTable() {
+bool BuildStatementTable(const std::function<void(int entry)>& entryStarting) {
   for (auto& entry : RunState.Statements) entry.clear();
   TTableBuilder builder;
   const int count = std::min(RunState.StatementCount, kScriptLineCapacity);
   for (int n = 1; n <= count; ++n) {
     const std::string line = Trim(RunState.ScriptLines[n]);
     if (line.empty()) continue;
+    if (entryStarting) entryStarting(n);
     if (!builder.Add(line)) return false;
   }
   return builder.Finish();

@@ -223,6 +223,26 @@ TEST_F(ScriptReaderTest, OverlongLineIsReplacedByTheNextLineUntrimmed) {
   EXPECT_EQ(recorder.shown[0].text, "Error in following configuration file line:    MkDir: \\A");
 }
 
+// Editors save a byte-order mark unasked; a script saved with one runs exactly as without it.
+TEST_F(ScriptReaderTest, AByteOrderMarkGivesTheSameRunLog) {
+  const std::string script =
+      "UseDemoMode\r\nTitle: Marked\r\nShowMessage: Hello\r\nMkDir: \\ProgramFiles\\A\r\n";
+  auto runLog = [this](const std::string& text) {
+    PackageFile("Stowmaster.ini", "[Application Settings]\r\nNoConfigScreens=1\r\n");
+    PackageFile("Stowmaster.cfg", text);
+    RunInstall();
+    return Log();
+  };
+  const auto plain = runLog(script);
+  // A second run needs a fresh process state.
+  TearDown();
+  SetUp();
+  const auto marked = runLog("\xEF\xBB\xBF" + script);
+  EXPECT_EQ(marked, plain);
+  EXPECT_TRUE(form->DemoLabel->Visible());
+  EXPECT_EQ(form->Title->Caption(), "Marked");
+}
+
 TEST_F(ScriptReaderTest, RunOfOverlongLines) {
   const std::string tooLong(300, 'x');
   const std::string exactly200 = "ShowMessage: " + std::string(187, 'y');

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "UsbTestSupport.h"
+#include "app/Program.h"
 #include "receiver/UsbLinkOps.h"
 #include "ui/MainForm.h"
 #include "usb/UsbLink.h"
@@ -192,6 +193,29 @@ TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {
   EXPECT_TRUE(Logged("FileExists exception failure"));
   EXPECT_TRUE(Logged("still running"));
   EXPECT_TRUE(RunState.InstallFailed);
+}
+
+// --demo on a USB package: the simulated receiver is plugged in and the settings ask for the
+// set-up screens, yet the run contacts nothing, shows no screen and leaves the settings alone.
+TEST_F(UsbScriptTest, DemoOptionContactsNoReceiverAndLeavesTheSettings) {
+  const std::string settings = "[Comms Settings]\r\nMode=0\r\n; the author's note\r\n";
+  PackageFile("Stowmaster.ini", settings);
+  PackageFile("Source/A.tap", "a");
+  ASSERT_TRUE(sim.Plug());
+  SetProgramDemoMode(true);
+  Run("MkDir: \\ProgramFiles\\Sub\r\n"
+      "CopyFile: A.tap to \\ProgramFiles\\Sub\\\r\n");
+  SetProgramDemoMode(false);
+  SCOPED_TRACE(Dump());
+
+  EXPECT_TRUE(form->DemoLabel->Visible());
+  EXPECT_EQ(form->DemoLabel->Caption(), "!!! In Demo Mode !!!");
+  EXPECT_TRUE(Logged("Making directory \"#:\\ProgramFiles\\Sub\""));
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\Sub\\A.tap\""));
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Sub")));
+  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_EQ(Read(package->Path() / "Stowmaster.ini"), settings);
+  EXPECT_EQ(Outcome(), "All done");
 }
 
 }  // namespace

@@ -362,6 +362,21 @@ TEST_F(CopyFileTest, StaleTemporaryFileIsNeverSentUp) {
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 
+// A Stowmaster.temp left as a link to a file elsewhere is replaced, never written through.
+TEST_F(CopyFileTest, TemporaryFileThatIsALinkIsReplacedNeverFollowed) {
+  UseUsb();
+  ScratchFolder outside;
+  outside.Write("Own.txt", "the user's own file");
+  fs::create_symlink(outside.Path() / "Own.txt", package->Path() / "Stowmaster.temp");
+  ReceiverFile("ProgramFiles/A.tap", "tap");
+  fs::create_directories(receiverDisk.Path() / "ProgramFiles/Sub");
+  DoCopyFile("#:\\ProgramFiles\\A.tap to #:\\ProgramFiles\\Sub\\");
+  EXPECT_EQ(receiverDisk.Read("ProgramFiles/Sub/A.tap"), "tap");
+  EXPECT_EQ(outside.Read("Own.txt"), "the user's own file");
+  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(TemporaryFilesLeft());
+}
+
 TEST_F(CopyFileTest, UsbWildcardUsesTheComponentsSearchUpToFifty) {
   TFakeUsbLink& link = UseUsb();
   for (int i = 1; i <= 55; ++i)

@@ -47,8 +47,6 @@ const std::vector<TFindingRule>& FindingRules() {
        "comment line of {1} characters is longer than 200; the run drops it"},
       {K::UntrimmedAfterLong, kError,
        "line after an overlong line is taken with its leading blanks; remove them"},
-      {K::PastCapacity, kError,
-       "statement line past the capacity of 1000; the run keeps only the last such line"},
       {K::ControlByteInScript, kError, "control byte {1} in the script; a script is plain text"},
       {K::MissingFile, kError, "file \"{1}\" is not in the package"},
       {K::MissingGuardedFile, kWarning,

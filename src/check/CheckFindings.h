@@ -9,7 +9,6 @@ enum class TFindingKind {
   LongStatementLine,       // a statement or directive line over the length limit
   LongCommentLine,         // a comment line over the length limit
   UntrimmedAfterLong,      // an indented line taken untrimmed after an overlong one
-  PastCapacity,            // a statement line beyond the capacity of ScriptLines
   ControlByteInScript,     // a byte that plain text does not hold
   MissingFile,             // a local file a statement needs is not in the package
   MissingGuardedFile,      // the same, where a FileConditional: on that file guards the statement

@@ -31,8 +31,6 @@ void TCheckedRead::LineStarting(int number) {
 
 void TCheckedRead::StatementStoring() {
   ++statementLines_;
-  if (RunState.StatementCount >= kScriptLineCapacity)
-    findings_.push_back(MakeFinding(name_, line_, TFindingKind::PastCapacity));
   entryLines_[std::min(RunState.StatementCount + 1, kScriptLineCapacity)] = line_;
 }
 

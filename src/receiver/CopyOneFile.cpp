@@ -60,9 +60,16 @@ void WaitForCopy() {
   }
 }
 
+// The local side of a real copy stays in the package, whatever links or ".." it holds.
+bool LocalSideAllowed(const std::string& source, const std::string& destination) {
+  if (Demonstration()) return true;
+  return IsReceiverSide(source) ? LocalTargetAllowed(destination) : LocalSourceAllowed(source);
+}
+
 // Starts the copy and waits for its end. A download goes to a temporary file beside the
 // target, which takes the target's place only once the copy has ended well.
 bool CopyAndWait(const std::string& source, const std::string& destination, bool noOverwrite) {
+  if (!LocalSideAllowed(source, destination)) return false;
   std::unique_ptr<TLocalReplacement> download;
   std::string target = destination;
   if (!Demonstration() && IsReceiverSide(source)) {

@@ -3,11 +3,12 @@
 #include <optional>
 
 #include "app/RunState.h"
-#include "receiver/ActionReports.h"
 #include "ftp/ToppyFTP.h"
+#include "receiver/ActionReports.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
+#include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
@@ -26,10 +27,12 @@ std::string FirmwarePathOf(const std::string& argument) {
   return argument;
 }
 
-// A firmware file ends with ".tfd", in these letters, and holds ".tfd" nowhere else.
+// A firmware file ends with ".tfd", in these letters, and holds ".tfd" nowhere else. It is sent
+// to the receiver, so it must lie in the package: no link or ".." may name the user's own files.
 bool IsFirmwareFile(const std::string& path) {
   const std::size_t at = path.find(".tfd");
-  return at != std::string::npos && at + 4 == path.size() && LocalFileExists(path);
+  return at != std::string::npos && at + 4 == path.size() && LocalFileExists(path) &&
+         LocalSourceInside(path, RunState.AppDir);
 }
 
 std::string SystemPath(const std::string& path) {

@@ -161,15 +161,15 @@ TEST_F(PackageCheckTest, TheSummaryCountsScriptsLinesAndFindings) {
   EXPECT_EQ(Check().Summary, "checked 1 script, 2 statement lines: 1 error, 0 warnings\n");
 }
 
-TEST_F(PackageCheckTest, StatementLinesPastTheCapacityAreErrorsFromTheFirstOneOn) {
+// A run refuses the script at its first statement line past the capacity and reads no further.
+TEST_F(PackageCheckTest, TheFirstStatementLinePastTheCapacityIsAnError) {
   std::string script;
   for (int n = 1; n <= 1002; ++n) script += "FailMsg: " + std::to_string(n) + "\r\n";
   package.Write("Stowmaster.cfg", script);
   const TCheckOutcome outcome = Check();
-  const std::string past =
-      ": error: statement line past the capacity of 1000; the run keeps only the last such line";
-  EXPECT_EQ(outcome.Findings, (std::vector<std::string>{"{pkg}/Stowmaster.cfg:1001" + past,
-                                                        "{pkg}/Stowmaster.cfg:1002" + past}));
+  EXPECT_EQ(outcome.Findings,
+            (std::vector<std::string>{"{pkg}/Stowmaster.cfg:1001: error: More than 1000 statement "
+                                      "lines in configuration file: FailMsg: 1001"}));
   EXPECT_EQ(outcome.Status, 1);
 }
 
@@ -194,8 +194,8 @@ TEST_F(PackageCheckTest, ExtraScriptsAreCheckedOneByOneAfterTheFirst) {
       outcome.Findings,
       (std::vector<std::string>{
           "{pkg}/StowmasterFull.cfg:2: error: file \"Missing.tap\" is not in the package",
-          "{pkg}/StowmasterFull.cfg:4: error: statement line past the capacity of 1000; the run "
-          "keeps only the last such line",
+          "{pkg}/StowmasterFull.cfg:4: error: More than 1000 statement lines in configuration "
+          "file: FailMsg: b",
           "{pkg}/StowmasterPlain.cfg:1: error: Message time error in following configuration "
           "file line: MsgTime: soon"}));
   EXPECT_EQ(outcome.Summary, "checked 3 scripts, 1002 statement lines: 3 errors, 0 warnings\n");

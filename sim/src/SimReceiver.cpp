@@ -318,8 +318,8 @@ void SimReceiver::OnFileData(const PacketView& packet) {
     return ReplyFail(kFailRunning);
   }
   offset_ += length;
-  if (!dataSeen_ && (fault_ == SimFault::kRemoveDuringTransfer ||
-                     fault_ == SimFault::kRemoveDuringUpload))
+  if (!dataSeen_ &&
+      (fault_ == SimFault::kRemoveDuringTransfer || fault_ == SimFault::kRemoveDuringUpload))
     unplugRequested_ = true;
   dataSeen_ = true;
   Reply(kSuccess);

@@ -85,7 +85,8 @@ bool CopyAndWait(const std::string& source, const std::string& destination, bool
 // name: the log says where, so that it can be put right by hand.
 void ReportLeftBehind() {
   const std::string left = ToppyLeftUnderTemporaryName();
-  if (!left.empty()) AddLogLine("The complete new file was left on the receiver as " + Quoted(left));
+  if (!left.empty())
+    AddLogLine("The complete new file was left on the receiver as " + Quoted(left));
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ std::optional<uint64_t> ToppyFreeSpace() {
 std::string ToppyLeftUnderTemporaryName() {
   try {
     if (RunState.CommsMode == 1 && UsbLink() != nullptr) return UsbLink()->LeftUnderTemporaryName();
-    if (RunState.CommsMode == 2 && RunState.ToppyFtp) return RunState.ToppyFtp->LeftUnderTemporaryName();
+    if (RunState.CommsMode == 2 && RunState.ToppyFtp)
+      return RunState.ToppyFtp->LeftUnderTemporaryName();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {

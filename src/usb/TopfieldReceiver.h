@@ -99,8 +99,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // The disk's size and free space in KiB.
   bool RequestDiskSize(uint32_t& totalKiB, uint32_t& freeKiB, uint32_t& code);
   // refused is true when the receiver answered FAIL: it will not rename.
-  bool RequestRename(const std::string& from, const std::string& to, uint32_t& code,
-                     bool& refused);
+  bool RequestRename(const std::string& from, const std::string& to, uint32_t& code, bool& refused);
   void ResetReceiver();
   bool TurboMode() const { return turboMode_; }
   void SetTurboMode(bool on);

@@ -232,6 +232,10 @@ bool SimReceiver::TakeCountedPath(const uint8_t*& at, size_t& left, fs::path& lo
 // Like a receiver, a file is never renamed over another entry.
 void SimReceiver::OnRename(const PacketView& packet) {
   if (fault_ == SimFault::kRefuseRename) return ReplyFail(kFailUnknownCommand);
+  if (fault_ == SimFault::kRemoveAtRename) {
+    unplugRequested_ = true;
+    return;
+  }
   const uint8_t* at = packet.payload;
   size_t left = packet.payloadLength;
   fs::path from;

@@ -116,6 +116,8 @@ void SimTransport::StopPlugTimer() {
 usb::OpenResult SimTransport::Open(const std::string& name, std::string& openedName) {
   std::lock_guard lock(mutex_);
   if (!plugged_ || (!name.empty() && name != kDeviceName)) return usb::OpenResult::kNoDevice;
+  if (receiver_.Fault() == SimFault::kBusy) return usb::OpenResult::kBusy;
+  if (receiver_.Fault() == SimFault::kAccessDenied) return usb::OpenResult::kAccessDenied;
   open_ = true;
   openedName = kDeviceName;
   return usb::OpenResult::kOpened;

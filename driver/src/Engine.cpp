@@ -273,7 +273,9 @@ size_t Engine::Read(uint8_t* buffer, size_t maximum) {
   if (buffer == nullptr || maximum == 0 || running_.load() || !IsOpen()) return 0;
   std::lock_guard io(io_);
   size_t length = 0;
-  if (!ReceiveAnswer(readBuffer_, length, replyMs_ > 0 ? replyMs_ : timings_.link.exchangeMs))
+  PacketView view;
+  if (!ReceiveAnswer(readBuffer_, length, replyMs_ > 0 ? replyMs_ : timings_.link.exchangeMs,
+                     view))
     return 0;
   const size_t stored = std::min(length, maximum);
   std::memcpy(buffer, readBuffer_.data(), stored);
@@ -290,11 +292,9 @@ bool Engine::Send(uint32_t command, const uint8_t* payload, size_t length, int t
 bool Engine::Receive(std::vector<uint8_t>& buffer, PacketView& packet, int timeoutMs) {
   if (buffer.size() < kReadBufferSize) buffer.resize(kReadBufferSize);
   size_t length = 0;
-  {
-    std::lock_guard io(io_);
-    if (!ReceiveAnswer(buffer, length, timeoutMs)) return false;
-  }
-  return ParsePacket(buffer.data(), length, packet) == PacketFault::kNone;
+  std::lock_guard io(io_);
+  // A packet that cannot be read comes back with an empty view.
+  return ReceiveAnswer(buffer, length, timeoutMs, packet) && packet.payload != nullptr;
 }
 
 // No request is sent while an answer to an earlier one may still come: it would be read as the
@@ -318,11 +318,11 @@ bool Engine::SendFramed(const std::vector<uint8_t>& wire, uint32_t command,
 
 // The next packet that answers the last one sent; packets that answer nothing asked are dropped.
 // A packet that cannot be read is handed on as it came, so the caller sees its fault.
-bool Engine::ReceiveAnswer(std::vector<uint8_t>& buffer, size_t& length, int timeoutMs) {
+bool Engine::ReceiveAnswer(std::vector<uint8_t>& buffer, size_t& length, int timeoutMs,
+                           PacketView& view) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (int wait = timeoutMs; wait > 0; wait = MsUntil(deadline)) {
     if (!ReadPacket(buffer, length, wait)) return false;
-    PacketView view;
     if (ParsePacket(buffer.data(), length, view) != PacketFault::kNone) return true;
     if (conversation_.Fits(view.command)) {
       conversation_.Answered(view.command);

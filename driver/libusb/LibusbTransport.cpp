@@ -147,8 +147,7 @@ OpenResult LibusbTransport::Open(const std::string& name, std::string& openedNam
         libusb_device_descriptor descriptor{};
         libusb_get_device_descriptor(device, &descriptor);
         handle_ = handle;
-        identity_ =
-            DeviceIdentity{descriptor.idVendor, descriptor.idProduct, descriptor.bcdDevice};
+        identity_ = DeviceIdentity{descriptor.idVendor, descriptor.idProduct, descriptor.bcdDevice};
         openedName = DeviceName(device);
       } else {
         libusb_close(handle);

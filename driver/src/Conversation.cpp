@@ -31,7 +31,7 @@ void Conversation::Sent(uint32_t command, const uint8_t* payload, size_t length)
       break;
     case kTransferRequest:
       expect_ = (length > 0 && payload != nullptr && payload[0] == 1) ? Expect::kFileStart
-                                                                       : Expect::kSuccess;
+                                                                      : Expect::kSuccess;
       break;
     default:
       expect_ = Expect::kSuccess;

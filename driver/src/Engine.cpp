@@ -274,8 +274,7 @@ size_t Engine::Read(uint8_t* buffer, size_t maximum) {
   std::lock_guard io(io_);
   size_t length = 0;
   PacketView view;
-  if (!ReceiveAnswer(readBuffer_, length, replyMs_ > 0 ? replyMs_ : timings_.link.exchangeMs,
-                     view))
+  if (!ReceiveAnswer(readBuffer_, length, replyMs_ > 0 ? replyMs_ : timings_.link.exchangeMs, view))
     return 0;
   const size_t stored = std::min(length, maximum);
   std::memcpy(buffer, readBuffer_.data(), stored);
@@ -299,8 +298,8 @@ bool Engine::Receive(std::vector<uint8_t>& buffer, PacketView& packet, int timeo
 
 // No request is sent while an answer to an earlier one may still come: it would be read as the
 // answer to this one.
-bool Engine::SendFramed(const std::vector<uint8_t>& wire, uint32_t command,
-                        const uint8_t* payload, size_t length, int timeoutMs) {
+bool Engine::SendFramed(const std::vector<uint8_t>& wire, uint32_t command, const uint8_t* payload,
+                        size_t length, int timeoutMs) {
   if (gone_.load()) return false;
   if (conversation_.AnswerOwed()) Drain();
   if (Trace().On()) {
@@ -358,8 +357,7 @@ bool Engine::ReadPacket(std::vector<uint8_t>& buffer, size_t& length, int timeou
   return true;
 }
 
-ReadStatus Engine::ReadTransfer(uint8_t* buffer, size_t capacity, int timeoutMs,
-                                size_t& received) {
+ReadStatus Engine::ReadTransfer(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& received) {
   received = 0;
   const ReadStatus status = transport_->Read(buffer, capacity, timeoutMs, received);
   received = std::min(received, capacity);

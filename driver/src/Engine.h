@@ -83,8 +83,7 @@ class Engine final : public DeviceListener, private PacketLink {
   // With io_ held.
   bool SendFramed(const std::vector<uint8_t>& wire, uint32_t command, const uint8_t* payload,
                   size_t length, int timeoutMs);
-  bool ReceiveAnswer(std::vector<uint8_t>& buffer, size_t& length, int timeoutMs,
-                     PacketView& view);
+  bool ReceiveAnswer(std::vector<uint8_t>& buffer, size_t& length, int timeoutMs, PacketView& view);
   bool ReadPacket(std::vector<uint8_t>& buffer, size_t& length, int timeoutMs);
   ReadStatus ReadTransfer(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& received);
   void Drain();

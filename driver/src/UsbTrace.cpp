@@ -25,25 +25,44 @@ double Seconds() {
 
 const char* CommandName(uint32_t command) {
   switch (command) {
-    case kFail: return "FAIL";
-    case kSuccess: return "SUCCESS";
-    case kCancel: return "CANCEL";
-    case kReady: return "READY";
-    case kReset: return "RESET";
-    case kTurbo: return "TURBO";
-    case kDiskSizeRequest: return "disk size request";
-    case kDiskSizeReply: return "disk size reply";
-    case kListRequest: return "list folder";
-    case kListEntries: return "folder entries";
-    case kListEnd: return "end of listing";
-    case kDeleteRequest: return "delete";
-    case kRenameRequest: return "rename";
-    case kMakeDirRequest: return "make folder";
-    case kTransferRequest: return "file transfer request";
-    case kFileStart: return "file start";
-    case kFileData: return "file data";
-    case kFileEnd: return "file end";
-    default: return "unknown command";
+    case kFail:
+      return "FAIL";
+    case kSuccess:
+      return "SUCCESS";
+    case kCancel:
+      return "CANCEL";
+    case kReady:
+      return "READY";
+    case kReset:
+      return "RESET";
+    case kTurbo:
+      return "TURBO";
+    case kDiskSizeRequest:
+      return "disk size request";
+    case kDiskSizeReply:
+      return "disk size reply";
+    case kListRequest:
+      return "list folder";
+    case kListEntries:
+      return "folder entries";
+    case kListEnd:
+      return "end of listing";
+    case kDeleteRequest:
+      return "delete";
+    case kRenameRequest:
+      return "rename";
+    case kMakeDirRequest:
+      return "make folder";
+    case kTransferRequest:
+      return "file transfer request";
+    case kFileStart:
+      return "file start";
+    case kFileData:
+      return "file data";
+    case kFileEnd:
+      return "file end";
+    default:
+      return "unknown command";
   }
 }
 
@@ -99,7 +118,8 @@ std::string Payload(uint32_t command, const uint8_t* p, size_t n) {
                     static_cast<unsigned long long>(Load64(p)), n - 8);
       return buffer;
     case kListEntries:
-      std::snprintf(buffer, sizeof buffer, ": %zu entries%s", n / 114, n % 114 ? " and a part" : "");
+      std::snprintf(buffer, sizeof buffer, ": %zu entries%s", n / 114,
+                    n % 114 ? " and a part" : "");
       return buffer;
     default:
       return {};
@@ -140,16 +160,15 @@ UsbTrace::UsbTrace(const std::string& path) : start_(Seconds()) {
   const std::time_t now = std::time(nullptr);
   char date[64];
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %z", std::localtime(&now));
-  Write(std::string("Stowmaster USB trace, started ") + date +
-        "; times in seconds since then\n");
+  Write(std::string("Stowmaster USB trace, started ") + date + "; times in seconds since then\n");
 }
 
 UsbTrace::~UsbTrace() {
   if (fd_ >= 0) close(fd_);
 }
 
-void UsbTrace::Packet(const char* direction, const uint8_t* bytes, size_t length,
-                      size_t wireBytes, const char* note) {
+void UsbTrace::Packet(const char* direction, const uint8_t* bytes, size_t length, size_t wireBytes,
+                      const char* note) {
   if (!On()) return;
   std::string line = std::string(direction) + " " + DescribePacket(bytes, length);
   if (wireBytes != length) line += " [" + std::to_string(wireBytes) + " bytes on the wire]";

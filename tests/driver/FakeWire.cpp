@@ -102,8 +102,8 @@ bool FakeWire::Write(const uint8_t* data, size_t length, int, bool& gone) {
   std::vector<uint8_t> packet(data, data + length);
   SwapPairs(packet);
   if (packet.size() < 8) return false;
-  const uint32_t command = static_cast<uint32_t>(packet[4]) << 24 | packet[5] << 16 |
-                           packet[6] << 8 | packet[7];
+  const uint32_t command =
+      static_cast<uint32_t>(packet[4]) << 24 | packet[5] << 16 | packet[6] << 8 | packet[7];
   {
     std::lock_guard lock(mutex_);
     sent_.push_back(command);

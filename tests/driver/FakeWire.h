@@ -16,8 +16,8 @@
 
 struct FakeReply {
   std::vector<uint8_t> wire;
-  int delayMs = 0;          // how long the host must have waited before it arrives
-  size_t firstPart = 0;     // nonzero: the first transfer carries only this many bytes
+  int delayMs = 0;           // how long the host must have waited before it arrives
+  size_t firstPart = 0;      // nonzero: the first transfer carries only this many bytes
   bool withTimeout = false;  // the read that carries it still reports a time-out
 };
 

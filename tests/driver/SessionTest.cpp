@@ -148,8 +148,7 @@ TEST_F(SessionTest, ThePollNeverWaitsForTheReceiverToAnswer) {
   EXPECT_FALSE(engine_->DeviceArrival(nullptr));
   wire_->Release();
   EXPECT_TRUE(OpenOnArrival(
-      window_, [this](const char* name) { return engine_->DeviceArrival(name) ? 1 : 0; },
-      nullptr));
+      window_, [this](const char* name) { return engine_->DeviceArrival(name) ? 1 : 0; }, nullptr));
   EXPECT_TRUE(engine_->TryDeviceOpen());
 }
 

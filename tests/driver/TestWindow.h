@@ -2,9 +2,9 @@
 // A message window for tests: collects the notices the library posts from its threads, and waits
 // for one with a time limit.
 #include <chrono>
-#include <functional>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>

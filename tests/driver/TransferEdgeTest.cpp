@@ -61,7 +61,7 @@ TEST(TransferEdgeTest, AnEmptyFileGoesUpAsFileStartAndFileEndAlone) {
   ScratchFolder local;
   const fs::path source = local.Write("empty.bin", "");
   ScriptLink link;
-  link.Queue(kListEnd);   // the target's folder holds nothing of that name
+  link.Queue(kListEnd);  // the target's folder holds nothing of that name
   for (int i = 0; i < 3; ++i) link.Queue(kSuccess);  // transfer request, file start, file end
   TransferControl control;
   ASSERT_TRUE(RunUpload(link, LinkTimings{}, "\\empty.bin", source.string(), control));
@@ -93,9 +93,9 @@ TEST(TransferEdgeTest, ADownloadOfOtherThanTheAnnouncedSizeKeepsTheLocalFile) {
     if (c.sent > 0) link.Queue(kFileData, DataPacket(0, c.sent));
     link.Queue(kFileEnd);
     TransferControl control;
-    EXPECT_EQ(RunDownload(link, LinkTimings{}, (local.Path() / "x.bin").string(), "\\x.bin",
-                          control),
-              c.succeeds)
+    EXPECT_EQ(
+        RunDownload(link, LinkTimings{}, (local.Path() / "x.bin").string(), "\\x.bin", control),
+        c.succeeds)
         << c.what;
     EXPECT_EQ(local.Read("x.bin"), c.succeeds ? "" : "the good old file") << c.what;
     size_t files = 0;

@@ -16,8 +16,9 @@ class UsbRetryTest : public TRunTest {
     TRunTest::TearDown();
   }
   int Sent(uint32_t command) const {
-    return static_cast<int>(std::count_if(script.sent.begin(), script.sent.end(),
-                                          [command](const auto& s) { return s.Command == command; }));
+    return static_cast<int>(
+        std::count_if(script.sent.begin(), script.sent.end(),
+                      [command](const auto& s) { return s.Command == command; }));
   }
   std::vector<uint8_t> BadCheck(uint32_t command) {
     auto packet = script.Packet(command);
@@ -48,12 +49,12 @@ TEST_F(UsbRetryTest, AMakeFolderWhoseAnswerWasLostIsCheckedBeforeItIsSentAgain) 
   }};
   for (const Case& c : cases) {
     auto r = script.MakeReceiver();
-    script.QueueListing({});                // the folder is not there yet
-    script.QueueListing({kProgramFiles});   // its parent is
-    script.Queue(c.reply);  // an empty one is read as nothing
+    script.QueueListing({});               // the folder is not there yet
+    script.QueueListing({kProgramFiles});  // its parent is
+    script.Queue(c.reply);                 // an empty one is read as nothing
     const bool refused = c.reply.size() >= 8 && c.reply[7] == 0x01;
-    if (!refused) script.QueueListing(c.outcomeListed ? std::vector<TEntry>{kFolder}
-                                                      : std::vector<TEntry>{});
+    if (!refused)
+      script.QueueListing(c.outcomeListed ? std::vector<TEntry>{kFolder} : std::vector<TEntry>{});
     if (c.requests == 2) script.Queue(script.Packet(UsbCommand::kReplyOk));
     EXPECT_TRUE(r->CreateDir("#:\\ProgramFiles\\Sub")) << c.what;
     EXPECT_EQ(Sent(UsbCommand::kMakeDirRequest), c.requests) << c.what;

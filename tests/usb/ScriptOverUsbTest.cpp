@@ -176,9 +176,9 @@ TEST_F(UsbScriptTest, AReceiverThatDoesNotAnswerIsNotFoundUntilItDoes) {
 
 // Why a plugged-in receiver cannot be opened comes in one line before the check's own report,
 // and only once while the run waits.
-class UsbOpenProblemTest : public UsbScriptTest,
-                           public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
-};
+class UsbOpenProblemTest
+    : public UsbScriptTest,
+      public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
 TEST_P(UsbOpenProblemTest, IsExplainedBeforeTheCheckFails) {
   const auto& [fault, text] = GetParam();
@@ -197,7 +197,9 @@ TEST_P(UsbOpenProblemTest, IsExplainedBeforeTheCheckFails) {
 INSTANTIATE_TEST_SUITE_P(Faults, UsbOpenProblemTest,
                          ::testing::Values(std::pair{"busy", kUsbBusyText},
                                            std::pair{"access-denied", kUsbAccessDeniedText}),
-                         [](const auto& info) { return info.index == 0 ? "Busy" : "AccessDenied"; });
+                         [](const auto& info) {
+                           return info.index == 0 ? "Busy" : "AccessDenied";
+                         });
 
 TEST_F(UsbScriptTest, NoLibraryMeansNoRun) {
   fs::remove(package->Path() / "XP.DLL");

@@ -223,8 +223,7 @@ ReadStatus LibusbTransport::Read(uint8_t* buffer, size_t capacity, int timeoutMs
     transferred = 0;
     result = libusb_bulk_transfer(handle_, kEndpointIn, buffer, static_cast<int>(capacity),
                                   &transferred, static_cast<unsigned>(timeoutMs));
-    if (result != LIBUSB_ERROR_TIMEOUT || transferred > 0)
-      Outcome("libusb_bulk_transfer IN", result, transferred);
+    Outcome("libusb_bulk_transfer IN", result, transferred);
   }
   received = static_cast<size_t>(std::max(transferred, 0));
   switch (result) {

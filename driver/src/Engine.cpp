@@ -305,7 +305,7 @@ bool Engine::SendFramed(const std::vector<uint8_t>& wire, uint32_t command, cons
   if (Trace().On()) {
     std::vector<uint8_t> plain(wire);
     UnswapPairs(plain.data(), plain.size());
-    Trace().Packet("OUT", plain.data(), plain.size(), wire.size());
+    Trace().Packet("OUT", plain.data(), kHeaderSize + length, wire.size());
   }
   bool gone = false;
   const bool sent = transport_->Write(wire.data(), wire.size(), timeoutMs, gone);

@@ -6,7 +6,7 @@
 namespace stowmaster::sim {
 
 bool ParseFault(const std::string& name, SimFault& fault) {
-  static constexpr std::array<std::pair<const char*, SimFault>, 13> kNames{{
+  static constexpr std::array<std::pair<const char*, SimFault>, 15> kNames{{
       {"none", SimFault::kNone},
       {"bad-check", SimFault::kBadCheck},
       {"short-reply", SimFault::kShortReply},
@@ -20,6 +20,8 @@ bool ParseFault(const std::string& name, SimFault& fault) {
       {"low-space", SimFault::kLowSpace},
       {"refuse-rename", SimFault::kRefuseRename},
       {"remove-at-rename", SimFault::kRemoveAtRename},
+      {"busy", SimFault::kBusy},
+      {"access-denied", SimFault::kAccessDenied},
   }};
   if (name.empty()) {
     fault = SimFault::kNone;

@@ -10,6 +10,7 @@
 #include "app/Program.h"
 #include "receiver/UsbLinkOps.h"
 #include "ui/MainForm.h"
+#include "usb/EventHandler.h"
 #include "usb/UsbLink.h"
 
 namespace fs = std::filesystem;
@@ -252,6 +253,52 @@ TEST_F(UsbScriptTest, AReceiverFoundWhileTheCheckIsStillReportingResumesTheRun) 
   EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
   EXPECT_EQ(Outcome(), "All done");
 }
+
+// Found means answered: a receiver that opens but never answers READY is not reported, and the
+// run parks until it does answer.
+TEST_F(UsbScriptTest, AReceiverThatDoesNotAnswerIsNotFoundUntilItDoes) {
+  PackageFile("Source/A.tap", "a");
+  ASSERT_TRUE(sim.Plug());
+  ASSERT_TRUE(sim.SetFault("no-reply"));
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  ASSERT_TRUE(Logged(kParked)) << Dump();
+  EXPECT_FALSE(Logged("Topfield device found. Ready to proceed.")) << Dump();
+  loop.Advance(3);
+  EXPECT_TRUE(RunState.WaitingForReceiver);
+
+  ASSERT_TRUE(sim.SetFault("none"));
+  WaitFor([] { return !RunState.WaitingForReceiver && MainForm->CloseButton->Visible(); });
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
+  EXPECT_EQ(Outcome(), "All done");
+}
+
+// Why a plugged-in receiver cannot be opened comes in one line before the check's own report,
+// and only once while the run waits.
+class UsbOpenProblemTest
+    : public UsbScriptTest,
+      public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(UsbOpenProblemTest, IsExplainedBeforeTheCheckFails) {
+  const auto& [fault, text] = GetParam();
+  ASSERT_TRUE(sim.Plug());
+  ASSERT_TRUE(sim.SetFault(fault));
+  Run("MkDir: \\ProgramFiles\\Sub\r\n");
+  loop.Advance(3);
+  SCOPED_TRACE(Dump());
+  const auto log = Log();
+  const auto said = std::find(log.begin(), log.end(), text);
+  ASSERT_NE(said, log.end());
+  EXPECT_LT(said, std::find(log.begin(), log.end(), kParked));
+  EXPECT_EQ(std::count(log.begin(), log.end(), text), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UsbOpenProblemTest,
+                         ::testing::Values(std::pair{"busy", kUsbBusyText},
+                                           std::pair{"access-denied", kUsbAccessDeniedText}),
+                         [](const auto& info) {
+                           return info.index == 0 ? "Busy" : "AccessDenied";
+                         });
 
 TEST_F(UsbScriptTest, NoLibraryMeansNoRun) {
   fs::remove(package->Path() / "XP.DLL");

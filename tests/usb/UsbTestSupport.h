@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ class TScriptedReceiver {
   bool sendOk = true;
   bool present = true;
   bool idsOk = true;
+  int openProblem = STOWMASTER_OPEN_PROBLEM_NONE;
+  // When set, StartPnpNotice answers with it: a library that takes its time to open.
+  std::function<int()> startPnp;
   int tryDeviceOpenCalls = 0;
   int deviceRemovalCalls = 0;
   int transferStarts = 0;

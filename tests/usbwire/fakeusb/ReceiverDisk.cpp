@@ -107,7 +107,25 @@ std::vector<uint8_t> ReceiverDisk::EntryOf(const std::string& receiverPath) cons
                    fs::last_write_time(local, error));
 }
 
+std::fstream& ReceiverDisk::Stream(const std::string& receiverPath) {
+  if (streamPath_ != receiverPath || !stream_.is_open()) {
+    CloseStream();
+    stream_.open(*Local(receiverPath), std::ios::binary | std::ios::in | std::ios::out);
+    streamPath_ = receiverPath;
+  }
+  stream_.clear();
+  return stream_;
+}
+
+void ReceiverDisk::CloseStream() {
+  if (stream_.is_open()) stream_.close();
+  stream_.clear();
+  streamPath_.clear();
+  usedBytes_.reset();
+}
+
 bool ReceiverDisk::Remove(const std::string& receiverPath) {
+  CloseStream();
   const auto local = Local(receiverPath);
   std::error_code error;
   if (!local || *local == folder_ || !fs::exists(*local, error)) return false;
@@ -115,6 +133,7 @@ bool ReceiverDisk::Remove(const std::string& receiverPath) {
 }
 
 bool ReceiverDisk::Rename(const std::string& from, const std::string& to) {
+  CloseStream();
   const auto source = Local(from);
   const auto target = Local(to);
   std::error_code error;
@@ -134,6 +153,7 @@ bool ReceiverDisk::MakeFolder(const std::string& receiverPath) {
 }
 
 bool ReceiverDisk::CreateForWrite(const std::string& receiverPath) {
+  CloseStream();
   const auto local = Local(receiverPath);
   std::error_code error;
   if (!local || fs::is_directory(*local, error) || !fs::is_directory(local->parent_path(), error))
@@ -146,16 +166,21 @@ bool ReceiverDisk::WriteAt(const std::string& receiverPath, uint64_t offset, con
                            size_t size) {
   const uint64_t current = SizeOf(receiverPath);
   const uint64_t end = offset + size;
-  if (end > current && KiB(UsedBytes() + (end - current)) > capacityKiB_) return false;
-  std::fstream file(*Local(receiverPath), std::ios::binary | std::ios::in | std::ios::out);
+  const uint64_t growth = end > current ? end - current : 0;
+  std::fstream& file = Stream(receiverPath);
+  if (!usedBytes_) usedBytes_ = UsedBytes();
+  if (growth > 0 && KiB(*usedBytes_ + growth) > capacityKiB_) return false;
   file.seekp(static_cast<std::streamoff>(offset));
   file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  // Flushed at once: what arrived is on the disk even if the link is cut next.
+  file.flush();
+  *usedBytes_ += growth;
   return file.good();
 }
 
 bool ReceiverDisk::ReadAt(const std::string& receiverPath, uint64_t offset, size_t size,
-                          std::vector<uint8_t>& out) const {
-  std::ifstream file(*Local(receiverPath), std::ios::binary);
+                          std::vector<uint8_t>& out) {
+  std::fstream& file = Stream(receiverPath);
   file.seekg(static_cast<std::streamoff>(offset));
   out.resize(size);
   file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));

@@ -3,6 +3,7 @@
 // files below it, listings become 114-byte entries, and a capacity limits what fits.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,13 +35,22 @@ class ReceiverDisk {
   // Writes data at offset; false when the disk is full (nothing is written then).
   bool WriteAt(const std::string& receiverPath, uint64_t offset, const uint8_t* data, size_t size);
   bool ReadAt(const std::string& receiverPath, uint64_t offset, size_t size,
-              std::vector<uint8_t>& out) const;
+              std::vector<uint8_t>& out);
   uint64_t SizeOf(const std::string& receiverPath) const;
+  // The running transfer ended: its file is let go.
+  void EndTransfer() { CloseStream(); }
 
  private:
   uint64_t UsedBytes() const;
+  // The file of the running transfer stays open between its packets.
+  std::fstream& Stream(const std::string& receiverPath);
+  void CloseStream();
 
   std::filesystem::path folder_;
+  std::fstream stream_;
+  std::string streamPath_;
+  // What the disk's files held when the running upload began, plus what it added.
+  std::optional<uint64_t> usedBytes_;
   uint64_t capacityKiB_ = 4 * 1024 * 1024;
 };
 

@@ -48,6 +48,7 @@ void ReceiverProtocol::SetQuirk(Quirk quirk) {
 }
 
 void ReceiverProtocol::Restart() {
+  disk_.EndTransfer();
   state_ = State::kIdle;
   turbo_ = false;
   pendingEntries_.clear();
@@ -76,6 +77,7 @@ std::vector<Outgoing> ReceiverProtocol::Handle(const Packet& request) {
     // Ends whatever runs; a cut upload keeps what arrived, as on a real disk.
     state_ = State::kIdle;
     pendingEntries_.clear();
+    disk_.EndTransfer();
     return Success();
   }
   switch (state_) {
@@ -223,6 +225,7 @@ std::vector<Outgoing> ReceiverProtocol::HandleUpload(const Packet& request) {
   if (state_ == State::kUploadData && request.command == command::kFileData)
     return UploadData(request);
   if (state_ == State::kUploadData && request.command == command::kFileEnd) {
+    disk_.EndTransfer();
     state_ = State::kIdle;
     return Success();
   }
@@ -256,6 +259,7 @@ std::vector<Outgoing> ReceiverProtocol::HandleAcknowledged(const Packet& request
     return HandleIdle(request);
   }
   if (state_ == State::kDownloadEnd) {
+    disk_.EndTransfer();
     state_ = State::kIdle;
     return {};
   }

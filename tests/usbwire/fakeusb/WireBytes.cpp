@@ -1,16 +1,31 @@
 #include "WireBytes.h"
 
+#include <array>
 #include <cstdio>
 #include <utility>
 
 namespace fakeusb {
 
-uint16_t Crc16Arc(const uint8_t* data, size_t length) {
-  uint16_t crc = 0;
-  for (size_t i = 0; i < length; ++i) {
-    crc ^= data[i];
+namespace {
+
+// The check value of each byte alone, so that a whole file-data packet costs one look-up a byte.
+std::array<uint16_t, 256> CrcTable() {
+  std::array<uint16_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    uint16_t crc = static_cast<uint16_t>(byte);
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    table[byte] = crc;
   }
+  return table;
+}
+
+}  // namespace
+
+uint16_t Crc16Arc(const uint8_t* data, size_t length) {
+  static const std::array<uint16_t, 256> table = CrcTable();
+  uint16_t crc = 0;
+  for (size_t i = 0; i < length; ++i)
+    crc = static_cast<uint16_t>((crc >> 8) ^ table[(crc ^ data[i]) & 0xFF]);
   return crc;
 }
 

@@ -89,7 +89,8 @@ void TTopfieldReceiver::MkDir(const std::string& path) {
   bool made = false;
   if (split.HasBoth() && !FolderExists(split.Full) && FolderExists(split.Parent)) {
     uint32_t code = 0;
-    made = WithRetry([&] { return RequestMakeDir(split.Full, code); });
+    made = WithCheckedRetry([&] { return RequestMakeDir(split.Full, code); },
+                            [&] { return Presence(split.Full, true) == TPresence::kPresent; });
   }
   if (!made) throw EPvrError("Can not create directory.", PvrError::kDirectory);
 }
@@ -108,7 +109,8 @@ void TTopfieldReceiver::RmDir(const std::string& path) {
   bool removed = false;
   if (split.HasBoth() && FolderExists(split.Full) && DirectoryIsEmpty(split.Full)) {
     uint32_t code = 0;
-    removed = WithRetry([&] { return RequestDelete(split.Full, code); });
+    removed = WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
+                               [&] { return Presence(split.Full, true) == TPresence::kAbsent; });
   }
   if (!removed) throw EPvrError("Can not remove directory.", PvrError::kDirectory);
 }
@@ -129,7 +131,8 @@ bool TTopfieldReceiver::DeleteFile(const std::string& path) {
   if (!split.HasBoth() || !GetFileInfo(split.Full, info) || (info.Attr & FileAttr::kReadOnly) != 0)
     return false;
   uint32_t code = 0;
-  return WithRetry([&] { return RequestDelete(split.Full, code); });
+  return WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
+                          [&] { return Presence(split.Full, false) == TPresence::kAbsent; });
 }
 
 bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& dest) {

@@ -128,9 +128,11 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   TNotifyEvent OnBeforeCopyFile;
   TNotifyEvent OnAfterCopyFile;
   TNotifyEvent OnCopyFileFailed;
-  // A receiver is plugged in but the system does not let this user open it. Raised at every
-  // poll that finds it so.
+  // A receiver is plugged in but the system does not let this user open it. Raised when device
+  // notification finds it so, and at every poll that does.
   TNotifyEvent OnDeviceAccessDenied;
+  // Likewise for a receiver that another program has claimed.
+  TNotifyEvent OnDeviceBusy;
   // An error raised while a window message was handled; it does not reach whoever caused the
   // message.
   TErrorEvent OnHandlerError;
@@ -151,6 +153,14 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
                   const std::string& name, uint32_t bits);
   struct TSplitPath;
   TSplitPath Split(const std::string& path, bool dropTrailing) const;
+
+  bool OpenPresentReceiver();
+  void ReportOpenProblem();
+  // Retries a request whose effect shows in its folder's listing; see ReceiverRetry.cpp.
+  bool WithCheckedRetry(const std::function<bool()>& attempt,
+                        const std::function<bool()>& outcomeListed);
+  enum class TPresence { kPresent, kAbsent, kUnknown };
+  TPresence Presence(const std::string& path, bool folder);
 
   void Raise(const TNotifyEvent& event);
   void SendCommand(uintptr_t itemId);
@@ -176,6 +186,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   uint16_t deviceVersion_ = 0;
   bool transferRunning_ = false;
   bool transferLocksHeld_ = false;
+  // The last request was sent, but no usable reply to it came: it may have been carried out.
+  bool answerLost_ = false;
   bool turboMode_ = false;
   uint8_t attemptRetry_ = 3;
   std::string currentFolder_ = "\\";

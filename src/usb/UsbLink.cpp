@@ -81,6 +81,7 @@ void WireEvents(TTopfieldReceiver& receiver, const std::shared_ptr<TEventHandler
   receiver.OnDeviceAccessDenied = [handler](TTopfieldReceiver& s) {
     handler->HandleAccessDenied(s);
   };
+  receiver.OnDeviceBusy = [handler](TTopfieldReceiver& s) { handler->HandleBusy(s); };
   receiver.OnHandlerError = [handler](TTopfieldReceiver& s, const std::string& message) {
     handler->HandleError(s, message);
   };

@@ -2,6 +2,7 @@
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverPath.h"
+#include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MainForm.h"
@@ -68,6 +69,7 @@ void CopyThroughTemporaryFile(const TCopyPaths& paths, bool noOverwrite) {
 }  // namespace
 
 void DoCopyFile(const std::string& argument) {
+  const TCopyStatement statement;
   std::string rest = argument;
   const bool noOverwrite = TakeNoOverwrite(rest);
   const TCopyPaths written = SplitCopyText(rest);

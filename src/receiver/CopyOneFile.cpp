@@ -5,6 +5,7 @@
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MainForm.h"
@@ -70,12 +71,22 @@ bool CopyAndWait(const std::string& source, const std::string& destination, bool
     if (!download->Valid()) return false;
     target = download->TempPath();
   }
+  // An upload that cannot fit beside the file it replaces is not started.
+  if (!Demonstration() && IsReceiverSide(destination) && !TakeRoomForUpload(source)) return false;
   if (!ToppyCopyFile(source, target)) return false;
   WaitForCopy();
   if (RunState.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
   if (download && !RunState.CopyFailed && !download->Commit(noOverwrite))
     RunState.CopyFailed = true;
   return true;
+}
+
+// A link cut after the old file was deleted leaves the complete new one under its temporary
+// name: the log says where, so that it can be put right by hand.
+void ReportLeftBehind() {
+  const std::string left = ToppyLeftUnderTemporaryName();
+  if (!left.empty())
+    AddLogLine("The complete new file was left on the receiver as " + Quoted(left));
 }
 
 }  // namespace
@@ -120,8 +131,10 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
     // No copy is under way, and a wait for its end (closing the program) must not hang.
     RunState.CopyFinished = true;
     ShowFailure("Error: Failed to copy " + what);
+    ReportLeftBehind();
   } else if (RunState.CopyFailed) {
     ShowFailure("Failure during copy of " + what);
+    ReportLeftBehind();
   } else {
     ShowRoutine("Successfully copied " + what);
   }

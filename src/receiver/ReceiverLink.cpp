@@ -114,6 +114,31 @@ int ToppyCopyProgress() {
   }
 }
 
+// Asking costs one exchange and reports nothing: when it fails, the copy goes ahead unchecked,
+// and a full disk still cannot harm the file it replaces.
+std::optional<uint64_t> ToppyFreeSpace() {
+  if (RunState.CommsMode != 1 || UsbLink() == nullptr) return std::nullopt;
+  try {
+    return UsbLink()->FreeSpace();
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::string ToppyLeftUnderTemporaryName() {
+  try {
+    if (RunState.CommsMode == 1 && UsbLink() != nullptr) return UsbLink()->LeftUnderTemporaryName();
+    if (RunState.CommsMode == 2 && RunState.ToppyFtp)
+      return RunState.ToppyFtp->LeftUnderTemporaryName();
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (...) {
+  }
+  return {};
+}
+
 bool AnyFileExists(const std::string& path) {
   if (IsReceiverSide(path)) return ToppyFileExists(path);
   return LocalFileExists(path);

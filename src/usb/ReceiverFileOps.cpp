@@ -137,7 +137,9 @@ bool TTopfieldReceiver::DeleteFile(const std::string& path) {
 
 bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& dest) {
   // One transfer at a time: the library runs one, and the locks are held for one.
-  if (!connected_ || transferRunning_) return false;
+  if (transferRunning_) return false;
+  leftBehind_.clear();
+  if (!connected_) return false;
   const bool fromReceiver = !source.empty() && source.front() == driveChar_;
   const bool toReceiver = !dest.empty() && dest.front() == driveChar_;
   if (fromReceiver == toReceiver) return false;
@@ -149,8 +151,7 @@ bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& d
   const bool started = fromReceiver
                            ? library_->UsbTaskFileReceive(dest, receiverPath, window_->Handle(),
                                                           WindowItem::kFileReceive)
-                           : library_->UsbTaskFileSend(receiverPath, source, window_->Handle(),
-                                                       WindowItem::kFileSend);
+                           : StartUpload(receiverPath, source);
   if (!started) {
     transferRunning_ = false;
     ReleaseTransferLocks();
@@ -182,10 +183,16 @@ void TTopfieldReceiver::ReleaseTransferLocks() {
 
 void TTopfieldReceiver::TransferEnd(TWindowMessage& message) {
   if (!transferRunning_) return;  // not ours, or already ended: default handling
+  message.Handled = true;
+  bool succeeded = message.Data.lParam == STOWMASTER_TRANSFER_SUCCESS;
+  if (replacement_) {
+    const TUploadEnd end = EndUpload(succeeded);
+    if (end == TUploadEnd::kRunning) return;  // the plain upload's own end notice follows
+    succeeded = end == TUploadEnd::kSucceeded;
+  }
   transferRunning_ = false;
   ReleaseTransferLocks();
-  message.Handled = true;
-  Raise(message.Data.lParam == STOWMASTER_TRANSFER_SUCCESS ? OnAfterCopyFile : OnCopyFileFailed);
+  Raise(succeeded ? OnAfterCopyFile : OnCopyFileFailed);
 }
 
 // The receiver left while a transfer ran: its end notice may never come, or come after the
@@ -193,6 +200,7 @@ void TTopfieldReceiver::TransferEnd(TWindowMessage& message) {
 void TTopfieldReceiver::EndTransferCutOff() {
   if (!transferRunning_) return;
   transferRunning_ = false;
+  replacement_.reset();  // what was written under the temporary name stays until a later upload
   ReleaseTransferLocks();
   Raise(OnCopyFileFailed);
 }

@@ -53,6 +53,15 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     return receiver_->CopyFile(source, destination);
   }
   int CopyPercent() override { return receiver_->CopyPercent(); }
+  std::optional<uint64_t> FreeSpace() override {
+    uint64_t bytes = 0;
+    if (!receiver_->FreeSpace(bytes)) return std::nullopt;
+    return bytes;
+  }
+  std::string LeftUnderTemporaryName() override {
+    const std::string& path = receiver_->LeftUnderTemporaryName();
+    return path.empty() ? path : "#:" + path;
+  }
   void ResetReceiver() override { receiver_->ResetReceiver(); }
 
   std::vector<std::string> FindFiles(const std::string& pattern, std::size_t limit) override {

@@ -8,17 +8,23 @@ Modes: "normal" (with SITE REBOOT), "lowercase_pwd", "stale_delete", "listing" (
 bytes of the file named by "listing"), "no_data" (LIST is answered but no data connection is
 made), "stall_data" (the data connection opens and stays silent), "stall_after_login"
 (commands after the login get no answer), "cut_pwd" (PWD is answered with "25" and the
-connection closes), "echo_pass" (the login is refused with a reply that repeats the password), and raw-socket modes "silent", "cut_greeting", "multiline_eof",
+connection closes), "echo_pass" (the login is refused with a reply that repeats the password),
+"no_rename_over" (RNTO onto an existing file is refused), "no_rename" (RNFR is refused),
+"die_during_stor" (uploads crawl, and the server is killed 0.3 s after a STOR begins),
+"die_after_delete" (as "no_rename_over", and the server is killed once it has answered a DELE),
+and raw-socket modes "silent", "cut_greeting", "multiline_eof",
 "endless_greeting", "full_backlog".
 """
 import json
+import os
+import signal
 import socket
 import sys
 import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -90,6 +96,42 @@ class EchoPassHandler(ToppyHandler):
         self.respond('530 Wrong password "%s" for %s.' % (line, self.username))
 
 
+def killed():
+    os.kill(os.getpid(), signal.SIGKILL)
+
+
+class NoRenameOverHandler(ToppyHandler):
+    def ftp_RNTO(self, path):
+        if os.path.exists(path):
+            self.respond('550 Will not rename over an existing file.')
+            return
+        return ToppyHandler.ftp_RNTO(self, path)
+
+
+class NoRenameHandler(ToppyHandler):
+    def ftp_RNFR(self, path):
+        self.respond('502 Command not implemented.')
+
+
+class SlowDTPHandler(ThrottledDTPHandler):
+    read_limit = 32 * 1024
+
+
+class DieDuringStorHandler(ToppyHandler):
+    # Uploads crawl, and the server is killed soon after one has begun.
+    dtp_handler = SlowDTPHandler
+
+    def ftp_STOR(self, file, mode='w'):
+        self.ioloop.call_later(0.3, killed)
+        return ToppyHandler.ftp_STOR(self, file, mode)
+
+
+class DieAfterDeleteHandler(NoRenameOverHandler):
+    def ftp_DELE(self, path):
+        NoRenameOverHandler.ftp_DELE(self, path)
+        killed()
+
+
 HANDLERS = {
     'normal': ToppyHandler,
     'lowercase_pwd': LowercasePwdHandler,
@@ -100,6 +142,10 @@ HANDLERS = {
     'stall_after_login': StallAfterLoginHandler,
     'cut_pwd': CutPwdHandler,
     'echo_pass': EchoPassHandler,
+    'no_rename_over': NoRenameOverHandler,
+    'no_rename': NoRenameHandler,
+    'die_during_stor': DieDuringStorHandler,
+    'die_after_delete': DieAfterDeleteHandler,
 }
 
 

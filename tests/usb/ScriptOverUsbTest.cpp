@@ -116,6 +116,104 @@ TEST_F(UsbScriptTest, ACopyCutOffByRemovalFailsAndTheRunGoesOn) {
   EXPECT_EQ(Outcome(), "Something failed");
 }
 
+const std::string kGoodOld = "the good old copy";
+
+struct TCutCopyCase {
+  const char* Name;
+  const char* Fault;
+  bool Across;  // receiver to receiver, else up from the package
+};
+
+class UsbCutCopyTest : public UsbScriptTest, public ::testing::WithParamInterface<TCutCopyCase> {};
+
+// The upload is cut while under way: the file it was to replace stays byte for byte.
+TEST_P(UsbCutCopyTest, LeavesTheOldFileByteForByte) {
+  const std::string big(2000000, 'n');
+  fs::create_directories(OnDisk("ProgramFiles/Sub"));
+  std::ofstream(OnDisk("ProgramFiles/Sub/Big.tap"), std::ios::binary) << kGoodOld;
+  if (GetParam().Across)
+    std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << big;
+  else
+    PackageFile("Source/Big.tap", big);
+  ASSERT_TRUE(sim.Plug());
+  sim.SetFault(GetParam().Fault);
+  Run(GetParam().Across ? "CopyFile: #:\\ProgramFiles\\Big.tap to \\ProgramFiles\\Sub\\\r\n"
+                        : "CopyFile: Big.tap to \\ProgramFiles\\Sub\\\r\n");
+  SCOPED_TRACE(Dump());
+  const std::string name = GetParam().Across ? "Stowmaster.temp" : "Big.tap";
+  EXPECT_TRUE(
+      Logged("Failure during copy of \"" + name + "\" to \"#:\\ProgramFiles\\Sub\\Big.tap\""));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/Sub/Big.tap")), kGoodOld);
+  EXPECT_FALSE(fs::exists(package->Path() / "Stowmaster.temp"));
+  for (const auto& line : Log()) EXPECT_EQ(line.find("left on the receiver"), std::string::npos);
+  EXPECT_EQ(Outcome(), "Something failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, UsbCutCopyTest,
+    ::testing::Values(TCutCopyCase{"UnpluggedDuringUpload", "remove-during-upload", false},
+                      TCutCopyCase{"DiskFullDuringUpload", "disk-full", false},
+                      TCutCopyCase{"UnpluggedDuringAcrossCopy", "remove-during-upload", true},
+                      TCutCopyCase{"DiskFullDuringAcrossCopy", "disk-full", true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The free space is asked once for the statement, and each upload it starts takes its share: a
+// file that cannot fit beside the one it replaces is not started, and nothing is deleted for it.
+TEST_F(UsbScriptTest, AFileThatCannotFitIsNotStarted) {
+  PackageFile("Source/C1.tap", std::string(40000, '1'));
+  PackageFile("Source/C2.tap", std::string(40000, '2'));
+  PackageFile("Source/Huge.tap", std::string(100000, 'h'));
+  std::ofstream(OnDisk("ProgramFiles/Huge.tap")) << kGoodOld;
+  ASSERT_TRUE(sim.Plug());
+  sim.SetFault("low-space");  // 64 KiB free
+  Run("CopyFile: Huge.tap to \\ProgramFiles\\\r\n"
+      "CopyFile: C*.tap to \\ProgramFiles\\\r\n"
+      "CopyFile: C2.tap to \\ProgramFiles\\\r\n");
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("Copying \"Huge.tap\" to \"#:\\ProgramFiles\\Huge.tap\""));
+  EXPECT_TRUE(Logged("Error: Failed to copy \"Huge.tap\" to \"#:\\ProgramFiles\\Huge.tap\""));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/Huge.tap")), kGoodOld);
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Huge.tap.~sm")));
+  EXPECT_TRUE(Logged("Successfully copied \"C1.tap\" to \"#:\\ProgramFiles\\C1.tap\""));
+  EXPECT_TRUE(Logged("Error: Failed to copy \"C2.tap\" to \"#:\\ProgramFiles\\C2.tap\""))
+      << "the first match took the room";
+  EXPECT_TRUE(Logged("Successfully copied \"C2.tap\" to \"#:\\ProgramFiles\\C2.tap\""))
+      << "the next statement asks again";
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/C2.tap")), std::string(40000, '2'));
+}
+
+TEST_F(UsbScriptTest, AReceiverThatWillNotRenameIsServedAsBefore) {
+  PackageFile("Source/A.tap", "new and short");
+  std::ofstream(OnDisk("ProgramFiles/A.tap")) << "an older and much longer file";
+  ASSERT_TRUE(sim.Plug());
+  sim.SetFault("refuse-rename");
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap")), "new and short");
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/A.tap.~sm")));
+  EXPECT_EQ(Outcome(), "All done");
+}
+
+// Unplugged after the old file was deleted and before the new one took its name: the log says
+// where the whole new file is.
+TEST_F(UsbScriptTest, ACutBeforeTheRenameNamesTheWholeNewFile) {
+  PackageFile("Source/A.tap", "new");
+  std::ofstream(OnDisk("ProgramFiles/A.tap")) << kGoodOld;
+  ASSERT_TRUE(sim.Plug());
+  sim.SetFault("remove-at-rename");
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  SCOPED_TRACE(Dump());
+  const auto log = Log();
+  const auto failed = std::find(log.begin(), log.end(),
+                                "Failure during copy of \"A.tap\" to \"#:\\ProgramFiles\\A.tap\"");
+  ASSERT_NE(failed, log.end());
+  ASSERT_NE(failed + 1, log.end());
+  EXPECT_EQ(failed[1],
+            "The complete new file was left on the receiver as \"#:\\ProgramFiles\\A.tap.~sm\"");
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap.~sm")), "new");
+}
+
 TEST_F(UsbScriptTest, AParkedRunResumesWhenTheReceiverIsPluggedIn) {
   PackageFile("Source/A.tap", "a");
   Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");

@@ -130,8 +130,9 @@ int Version(uint16_t* version) {
   *version = 0x0100;
   return S().idsOk;
 }
-int FileSend(const char*, const char*, const StowmasterMessageWindow*, uint32_t) {
+int FileSend(const char* receiverPath, const char*, const StowmasterMessageWindow*, uint32_t) {
   ++S().transferStarts;
+  S().uploads.push_back(receiverPath);
   return 1;
 }
 void Init() {}

@@ -87,6 +87,7 @@ class TScriptedReceiver {
   int tryDeviceOpenCalls = 0;
   int deviceRemovalCalls = 0;
   int transferStarts = 0;
+  std::vector<std::string> uploads;  // the receiver path of each upload started
   std::shared_ptr<const TUsbLibrary> simLibrary;
 };
 

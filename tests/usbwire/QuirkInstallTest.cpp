@@ -33,6 +33,8 @@ enum class Start { kAtOnce, kAfterTheCauseIsRemoved };
 struct QuirkCase {
   const char* quirk;
   Start start;
+  // Words of the line that tells the user what to do, before the line saying the run waits.
+  const char* advice = nullptr;
 };
 
 class QuirkInstallTest : public TFakeUsbTest, public ::testing::WithParamInterface<QuirkCase> {
@@ -90,6 +92,7 @@ class QuirkInstallTest : public TFakeUsbTest, public ::testing::WithParamInterfa
     }
     EXPECT_EQ(Outcome(), "All done");
     EXPECT_GE(fake.Count(0x1008), 4) << "every copy went over the fake's wire";
+    EXPECT_GE(fake.Count(0x1006), 1) << "a replaced file takes its place by a rename";
     EXPECT_EQ(ViolationText(), "");
     EXPECT_FALSE(fake.Turbo()) << "turbo left on";
     EXPECT_FALSE(fake.InTransfer()) << "a transfer left open";
@@ -108,8 +111,13 @@ TEST_P(QuirkInstallTest, AWholeInstallEndsWithTheRightFilesAndLog) {
   Run(kInstall);
   if (GetParam().start == Start::kAfterTheCauseIsRemoved) {
     // The receiver cannot be used: the run waits for it, and the log does not claim it found one.
-    ASSERT_TRUE(Logged(kParked)) << Dump();
-    EXPECT_FALSE(Logged("Topfield device found. Ready to proceed.")) << Dump();
+    const auto log = Log();
+    const auto parked = std::find(log.begin(), log.end(), kParked);
+    ASSERT_NE(parked, log.end());
+    EXPECT_TRUE(std::any_of(log.begin(), parked, [](const std::string& line) {
+      return line.find(GetParam().advice) != std::string::npos;
+    })) << "no line before the wait says what to do";
+    EXPECT_FALSE(Logged("Topfield device found. Ready to proceed."));
     EXPECT_TRUE(RunState.WaitingForReceiver);
     EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Sub")));
     // The user mends it and plugs the receiver in again.
@@ -131,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuirkCase{"packets-512", Start::kAtOnce}, QuirkCase{"split-reply", Start::kAtOnce},
         QuirkCase{"bad-check-once", Start::kAtOnce}, QuirkCase{"no-turbo", Start::kAtOnce},
         QuirkCase{"rename-refused", Start::kAtOnce},
-        QuirkCase{"access-denied", Start::kAfterTheCauseIsRemoved},
-        QuirkCase{"busy", Start::kAfterTheCauseIsRemoved}),
+        QuirkCase{"access-denied", Start::kAfterTheCauseIsRemoved, "udev"},
+        QuirkCase{"busy", Start::kAfterTheCauseIsRemoved, "close the other program"}),
     [](const auto& info) {
       std::string name = info.param.quirk;
       std::replace(name.begin(), name.end(), '-', '_');

@@ -308,8 +308,8 @@ void FakeDevice::Queue(const std::vector<Outgoing>& replies) {
   for (const Outgoing& out : replies) {
     const auto delay = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(out.delaySeconds * TimeScale()));
-    replies_.push_back(
-        Reply{EncodeForWire(out.packet, out.spoilCheck), 0, now + delay, out.packet.command});
+    replies_.push_back(Reply{EncodeForWire(out.packet, out.spoilCheck, out.spoilLength), 0,
+                             now + delay, out.packet.command});
   }
   changed_.notify_all();
 }

@@ -24,6 +24,10 @@ enum class Quirk {
   kUnplugMidUpload,  // the receiver leaves during the first upload that has a second data packet
   kFullDisk,         // the disk holds only what it has plus a little
   kRenameRefused,    // rename (0x1006) answered FAIL
+  // Replies no healthy receiver sends, each to the first file-data packet after it is chosen.
+  kNoReplyOnce,       // no answer at all
+  kWrongCommandOnce,  // a disk-size reply instead of SUCCESS
+  kBadLengthOnce,     // a SUCCESS whose Length claims more bytes than came
 };
 
 std::optional<Quirk> QuirkNamed(const std::string& name);

@@ -247,9 +247,18 @@ std::vector<Outgoing> ReceiverProtocol::UploadData(const Packet& request) {
   }
   if (!disk_.WriteAt(path_, offset, p.data() + 8, p.size() - 8)) return Fail(error::kMemoryFull);
   offset_ = offset + (p.size() - 8);
-  const bool slow = quirk_ == Quirk::kSlowDataReply && firstDataPacket_;
-  firstDataPacket_ = false;
-  return {Outgoing{Packet{command::kSuccess, {}}, slow ? kSlowDataSeconds : 0}};
+  const bool first = std::exchange(firstDataPacket_, false);
+  if (first && quirk_ == Quirk::kNoReplyOnce) return {};
+  if (first && quirk_ == Quirk::kWrongCommandOnce) {
+    Packet wrong{command::kDiskSizeReply, {}};
+    AppendU32(wrong.payload, 1000);
+    AppendU32(wrong.payload, 500);
+    return {Outgoing{wrong}};
+  }
+  Outgoing reply{Packet{command::kSuccess, {}}};
+  reply.delaySeconds = first && quirk_ == Quirk::kSlowDataReply ? kSlowDataSeconds : 0;
+  reply.spoilLength = first && quirk_ == Quirk::kBadLengthOnce;
+  return {reply};
 }
 
 std::vector<Outgoing> ReceiverProtocol::HandleAcknowledged(const Packet& request) {

@@ -26,6 +26,7 @@ struct Outgoing {
   Packet packet;
   double delaySeconds = 0;
   bool spoilCheck = false;
+  bool spoilLength = false;
 };
 
 class ReceiverProtocol {

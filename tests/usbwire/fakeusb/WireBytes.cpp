@@ -66,7 +66,7 @@ void SwapPairs(uint8_t* data, size_t length) {
   for (size_t i = 0; i + 1 < length; i += 2) std::swap(data[i], data[i + 1]);
 }
 
-std::vector<uint8_t> EncodeForWire(const Packet& packet, bool spoilCheck) {
+std::vector<uint8_t> EncodeForWire(const Packet& packet, bool spoilCheck, bool spoilLength) {
   std::vector<uint8_t> bytes;
   const size_t length = 8 + packet.payload.size();
   AppendU16(bytes, static_cast<uint16_t>(length));
@@ -77,6 +77,7 @@ std::vector<uint8_t> EncodeForWire(const Packet& packet, bool spoilCheck) {
   if (spoilCheck) check ^= 0x5A5A;
   bytes[2] = static_cast<uint8_t>(check >> 8);
   bytes[3] = static_cast<uint8_t>(check);
+  if (spoilLength) bytes[1] = static_cast<uint8_t>(bytes[1] + 20);
   if (bytes.size() % 2 != 0) bytes.push_back(0);
   SwapPairs(bytes.data(), bytes.size());
   return bytes;

@@ -29,8 +29,9 @@ struct Packet {
 };
 
 // A packet as the receiver puts it on the wire: padded to an even size and pair-swapped. A spoilt
-// check value stands for a reply damaged on the way.
-std::vector<uint8_t> EncodeForWire(const Packet& packet, bool spoilCheck = false);
+// check value or Length stands for a reply damaged on the way.
+std::vector<uint8_t> EncodeForWire(const Packet& packet, bool spoilCheck = false,
+                                   bool spoilLength = false);
 
 // Reads one packet the PC sent as one transfer. False with the reason when the transfer is not a
 // well-formed packet; badCheck is set when only the check value is wrong.

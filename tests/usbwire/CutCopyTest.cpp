@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "FakeUsbTestSupport.h"
 
@@ -50,6 +51,16 @@ TEST_P(CutCopyTest, TheOldFileStaysWhole) {
                   line.find("ProgramFiles\\Big.tap") != std::string::npos,
               false)
         << line;
+  }
+  if (std::string(GetParam().quirk) == "full-disk") {
+    // The link stayed: nothing of the new file is left behind.
+    std::set<std::string> names;
+    for (const auto& item : fs::directory_iterator(disk / "ProgramFiles"))
+      names.insert(item.path().filename().string());
+    const std::set<std::string> expected = GetParam().receiverToReceiver
+                                               ? std::set<std::string>{"Big.tap", "New"}
+                                               : std::set<std::string>{"Big.tap"};
+    EXPECT_EQ(names, expected);
   }
   EXPECT_EQ(Outcome(), "Something failed");
   EXPECT_EQ(ViolationText(), "");

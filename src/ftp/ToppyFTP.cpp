@@ -133,12 +133,17 @@ bool TToppyFTP::PutThroughTemporaryName(const std::string& source, const std::st
 }
 
 // Names in the current folder, which is the target's folder. A server that will not rename
-// over a file has the old one deleted first.
+// over a file has the old one deleted first; when that delete's answer is lost, the old file
+// may be gone already.
 TToppyFTP::TRename TToppyFTP::RenameOver(const std::string& temporaryName,
                                          const std::string& name) {
   if (!client_.SendCommand("RNFR " + temporaryName)) return TRename::kRefused;
   if (client_.SendCommand("RNTO " + name)) return TRename::kRenamed;
-  if (!DeleteQuietly(name)) return TRename::kTargetKept;
+  try {
+    if (!client_.DeleteFile(name)) return TRename::kTargetKept;
+  } catch (const std::exception&) {
+    return TRename::kLeftBehind;
+  }
   if (client_.SendCommand("RNFR " + temporaryName) && client_.SendCommand("RNTO " + name))
     return TRename::kRenamed;
   return TRename::kLeftBehind;

@@ -11,7 +11,8 @@ made), "stall_data" (the data connection opens and stays silent), "stall_after_l
 connection closes), "echo_pass" (the login is refused with a reply that repeats the password),
 "no_rename_over" (RNTO onto an existing file is refused), "no_rename" (RNFR is refused),
 "die_during_stor" (uploads crawl, and the server is killed 0.3 s after a STOR begins),
-"die_after_delete" (as "no_rename_over", and the server is killed once it has answered a DELE),
+"die_after_delete" (as "no_rename_over", and the server is killed once it has deleted a file for
+DELE, before it answers),
 and raw-socket modes "silent", "cut_greeting", "multiline_eof",
 "endless_greeting", "full_backlog".
 """
@@ -128,7 +129,7 @@ class DieDuringStorHandler(ToppyHandler):
 
 class DieAfterDeleteHandler(NoRenameOverHandler):
     def ftp_DELE(self, path):
-        NoRenameOverHandler.ftp_DELE(self, path)
+        os.remove(path)
         killed()
 
 

@@ -25,6 +25,9 @@ int DeviceRemoval(const char* deviceName) {
 int TryDeviceOpen(void) {
   return TheEngine().TryDeviceOpen();
 }
+int UsbOpenProblem(void) {
+  return TheEngine().OpenProblem();
+}
 int GetDeviceVidPid(uint32_t* vendorId, uint32_t* productId) {
   return TheEngine().GetDeviceVidPid(vendorId, productId);
 }

@@ -43,6 +43,14 @@ enum {
 
 enum { STOWMASTER_DEVICE_NAME_SIZE = 256 };
 
+/* UsbOpenProblem: why the last attempt to open a receiver failed. */
+enum {
+  STOWMASTER_OPEN_PROBLEM_NONE = 0,          /* none, or no receiver was attached */
+  STOWMASTER_OPEN_PROBLEM_ACCESS_DENIED = 1, /* the system does not let this user open it */
+  STOWMASTER_OPEN_PROBLEM_BUSY = 2,          /* another program has claimed it */
+  STOWMASTER_OPEN_PROBLEM_NO_ANSWER = 3      /* it opened but did not answer READY */
+};
+
 /* What a notice carries besides its message number and wParam. Plain data, copied with the
  * notice. */
 typedef struct StowmasterNoticeData {
@@ -66,27 +74,41 @@ typedef struct StowmasterMessageWindow {
   void* context;
 } StowmasterMessageWindow;
 
-/* Device and session. */
+/* Device and session. A receiver counts as found only once it has answered READY: opening it
+ * (configuration, interface, cleared endpoints), dropping replies an earlier session left, CANCEL
+ * and READY run on the library's own thread and may take as long as the receiver's disk needs to
+ * spin up (about 11 s). */
 STOWMASTER_USB_API void InitDevice(void);
-/* Registers the window for device-change notices. Nonzero: a receiver is present and opened now
- * (no arrival notice follows for it). Arrival notices come only for receivers attached later. */
+/* Registers the window for device-change notices. Nonzero: a receiver is present, opened and
+ * answered now (no arrival notice follows for it); the call waits for that, so a program that
+ * must not be held calls it off its window thread. Arrival notices come only for receivers
+ * attached later. */
 STOWMASTER_USB_API int StartPnpNotice(const StowmasterMessageWindow* window);
-/* deviceName from an arrival notice, or NULL when polling. Nonzero: a receiver is open. */
+/* deviceName from an arrival notice, or NULL when polling. Nonzero: a receiver is open and has
+ * answered. Otherwise opening one begins on the library's thread and the call returns at once;
+ * when the receiver has answered, an arrival notice for it follows. */
 STOWMASTER_USB_API int DeviceArrival(const char* deviceName);
 /* deviceName from a removal notice. Closes the receiver when it is the one open. */
 STOWMASTER_USB_API int DeviceRemoval(const char* deviceName);
-/* Nonzero: a receiver is open or can be opened. */
+/* Returns at once. Nonzero: a receiver is open and has answered. Otherwise opening one begins
+ * as with DeviceArrival, and a later call (or the arrival notice) reports it. */
 STOWMASTER_USB_API int TryDeviceOpen(void);
+/* STOWMASTER_OPEN_PROBLEM_*: why the last opening failed. Not among the functions below that the
+ * program must find: a library without it gives no reason. */
+STOWMASTER_USB_API int UsbOpenProblem(void);
 STOWMASTER_USB_API int GetDeviceVidPid(uint32_t* vendorId, uint32_t* productId);
 STOWMASTER_USB_API int GetDeviceVersion(uint16_t* version);
 
 /* Packets. */
-/* Frames one request (length, check value, command, payload) and sends it. */
+/* Frames one request (length, check value, command, payload) and sends it. Replies still owed
+ * to earlier requests are read and dropped first. */
 STOWMASTER_USB_API int UsbCommandSend(uint32_t command, const uint8_t* payload, uint32_t length);
 /* Sends bytes exactly as given. */
 STOWMASTER_USB_API int UsbWrite(const uint8_t* data, uint32_t length);
-/* Reads one packet into buffer, in the receiver's byte order with the wire's pair swap undone.
- * Returns the number of bytes stored (at most maximum), 0 when nothing arrived. */
+/* Reads the packet that answers the request sent last into buffer, in the receiver's byte order
+ * with the wire's pair swap undone; packets that answer no request are dropped, one that cannot
+ * be read is stored as it came. Waits as long as that request may take. Returns the number of
+ * bytes stored (at most maximum), 0 when nothing arrived. */
 STOWMASTER_USB_API uint32_t UsbRead(uint8_t* buffer, uint32_t maximum);
 STOWMASTER_USB_API uint16_t GetCrc16(const uint8_t* data, uint32_t length);
 STOWMASTER_USB_API uint16_t Get16bit(const uint8_t* address);

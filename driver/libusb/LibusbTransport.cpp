@@ -2,7 +2,10 @@
 
 #include <libusb.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "UsbTrace.h"
 
 namespace stowmaster::usb {
 namespace {
@@ -11,6 +14,31 @@ constexpr int kInterface = 0;
 constexpr int kConfiguration = 1;
 constexpr unsigned char kEndpointOut = 0x01;
 constexpr unsigned char kEndpointIn = 0x82;
+constexpr int kAlternateSetting = 0;
+// A stall cleared this often and still there is not a passing fault.
+constexpr int kStallRetries = 3;
+
+OpenResult OpenFailure(int error) {
+  switch (error) {
+    case LIBUSB_ERROR_ACCESS:
+      return OpenResult::kAccessDenied;
+    case LIBUSB_ERROR_BUSY:
+      return OpenResult::kBusy;
+    case LIBUSB_ERROR_NO_DEVICE:
+      return OpenResult::kNoDevice;
+    default:
+      return OpenResult::kFailed;
+  }
+}
+
+// Each libusb call's outcome, for the wire trace.
+void Outcome(const char* call, int result, int value = -1) {
+  UsbTrace& trace = UsbTrace::Instance();
+  if (!trace.On()) return;
+  std::string line = std::string("  ") + call + ": " + libusb_error_name(result);
+  if (value >= 0) line += ", " + std::to_string(value);
+  trace.Line(line);
+}
 
 int LIBUSB_CALL OnHotplug(libusb_context*, libusb_device* device, libusb_hotplug_event event,
                           void* self) {
@@ -104,47 +132,57 @@ libusb_device* LibusbTransport::FindDevice(const std::string& name, libusb_devic
   return nullptr;
 }
 
-bool LibusbTransport::Probe() {
-  if (handle_ != nullptr) return true;
-  libusb_device** list = nullptr;
-  libusb_device* device = FindDevice("", list);
-  bool openable = false;
-  if (device != nullptr) {
-    libusb_device_handle* handle = nullptr;
-    openable = libusb_open(device, &handle) == 0;
-    if (openable) libusb_close(handle);
-  }
-  if (list != nullptr) libusb_free_device_list(list, 1);
-  return openable;
-}
-
-bool LibusbTransport::Open(const std::string& name, std::string& openedName) {
+OpenResult LibusbTransport::Open(const std::string& name, std::string& openedName) {
   if (handle_ != nullptr) Close();
   libusb_device** list = nullptr;
   libusb_device* device = FindDevice(name, list);
-  libusb_device_handle* handle = nullptr;
-  if (device != nullptr && libusb_open(device, &handle) == 0) {
-    libusb_set_auto_detach_kernel_driver(handle, 1);
-    int configuration = 0;
-    if (libusb_get_configuration(handle, &configuration) == 0 && configuration != kConfiguration)
-      libusb_set_configuration(handle, kConfiguration);
-    libusb_device_descriptor descriptor{};
-    if (libusb_claim_interface(handle, kInterface) == 0 &&
-        libusb_get_device_descriptor(device, &descriptor) == 0) {
-      handle_ = handle;
-      identity_ = DeviceIdentity{descriptor.idVendor, descriptor.idProduct, descriptor.bcdDevice};
-      openedName = DeviceName(device);
+  OpenResult result = OpenResult::kNoDevice;
+  if (device != nullptr) {
+    libusb_device_handle* handle = nullptr;
+    const int opened = libusb_open(device, &handle);
+    Outcome("libusb_open", opened);
+    if (opened == LIBUSB_SUCCESS) {
+      result = Prepare(handle);
+      if (result == OpenResult::kOpened) {
+        libusb_device_descriptor descriptor{};
+        libusb_get_device_descriptor(device, &descriptor);
+        handle_ = handle;
+        identity_ = DeviceIdentity{descriptor.idVendor, descriptor.idProduct, descriptor.bcdDevice};
+        openedName = DeviceName(device);
+      } else {
+        libusb_close(handle);
+      }
     } else {
-      libusb_close(handle);
+      result = OpenFailure(opened);
     }
   }
   if (list != nullptr) libusb_free_device_list(list, 1);
-  return handle_ != nullptr;
+  return result;
+}
+
+// Readies a freshly opened receiver for its first packet: configuration 1, interface 0 in its
+// alternate setting 0, and both bulk endpoints cleared of a halt an earlier session left.
+OpenResult LibusbTransport::Prepare(libusb_device_handle* handle) {
+  libusb_set_auto_detach_kernel_driver(handle, 1);
+  int configuration = 0;
+  const int got = libusb_get_configuration(handle, &configuration);
+  Outcome("libusb_get_configuration", got, configuration);
+  if (got == LIBUSB_SUCCESS && configuration != kConfiguration)
+    Outcome("libusb_set_configuration", libusb_set_configuration(handle, kConfiguration));
+  const int claimed = libusb_claim_interface(handle, kInterface);
+  Outcome("libusb_claim_interface", claimed);
+  if (claimed != LIBUSB_SUCCESS) return OpenFailure(claimed);
+  // A receiver that does not know the request still works; one that needs it does not without.
+  Outcome("libusb_set_interface_alt_setting",
+          libusb_set_interface_alt_setting(handle, kInterface, kAlternateSetting));
+  Outcome("libusb_clear_halt OUT", libusb_clear_halt(handle, kEndpointOut));
+  Outcome("libusb_clear_halt IN", libusb_clear_halt(handle, kEndpointIn));
+  return OpenResult::kOpened;
 }
 
 void LibusbTransport::Close() {
   if (handle_ == nullptr) return;
-  libusb_release_interface(handle_, kInterface);
+  Outcome("libusb_release_interface", libusb_release_interface(handle_, kInterface));
   libusb_close(handle_);
   handle_ = nullptr;
   identity_ = DeviceIdentity{};
@@ -157,10 +195,17 @@ DeviceIdentity LibusbTransport::Identity() const {
 bool LibusbTransport::Write(const uint8_t* data, size_t length, int timeoutMs, bool& gone) {
   gone = false;
   if (handle_ == nullptr) return false;
+  int result = LIBUSB_ERROR_PIPE;
   int transferred = 0;
-  const int result = libusb_bulk_transfer(handle_, kEndpointOut, const_cast<unsigned char*>(data),
-                                          static_cast<int>(length), &transferred,
-                                          static_cast<unsigned>(timeoutMs));
+  // A stalled endpoint is cleared and the packet sent again: it never reached the receiver.
+  for (int attempt = 0; attempt < kStallRetries && result == LIBUSB_ERROR_PIPE; ++attempt) {
+    if (attempt > 0) Outcome("libusb_clear_halt OUT", libusb_clear_halt(handle_, kEndpointOut));
+    transferred = 0;
+    result = libusb_bulk_transfer(handle_, kEndpointOut, const_cast<unsigned char*>(data),
+                                  static_cast<int>(length), &transferred,
+                                  static_cast<unsigned>(timeoutMs));
+    Outcome("libusb_bulk_transfer OUT", result, transferred);
+  }
   gone = result == LIBUSB_ERROR_NO_DEVICE;
   return result == 0 && static_cast<size_t>(transferred) == length;
 }
@@ -169,13 +214,29 @@ ReadStatus LibusbTransport::Read(uint8_t* buffer, size_t capacity, int timeoutMs
                                  size_t& received) {
   received = 0;
   if (handle_ == nullptr) return ReadStatus::kGone;
+  int result = LIBUSB_ERROR_PIPE;
   int transferred = 0;
-  const int result = libusb_bulk_transfer(handle_, kEndpointIn, buffer, static_cast<int>(capacity),
-                                          &transferred, static_cast<unsigned>(timeoutMs));
-  if (result == LIBUSB_ERROR_NO_DEVICE) return ReadStatus::kGone;
-  if (result != 0 && result != LIBUSB_ERROR_OVERFLOW) return ReadStatus::kTimeout;
-  received = static_cast<size_t>(transferred);
-  return ReadStatus::kOk;
+  // A stalled endpoint is cleared and the read repeated; the request did arrive, so it is never
+  // sent again.
+  for (int attempt = 0; attempt < kStallRetries && result == LIBUSB_ERROR_PIPE; ++attempt) {
+    if (attempt > 0) Outcome("libusb_clear_halt IN", libusb_clear_halt(handle_, kEndpointIn));
+    transferred = 0;
+    result = libusb_bulk_transfer(handle_, kEndpointIn, buffer, static_cast<int>(capacity),
+                                  &transferred, static_cast<unsigned>(timeoutMs));
+    Outcome("libusb_bulk_transfer IN", result, transferred);
+  }
+  received = static_cast<size_t>(std::max(transferred, 0));
+  switch (result) {
+    case LIBUSB_SUCCESS:
+    case LIBUSB_ERROR_OVERFLOW:
+      return ReadStatus::kOk;
+    case LIBUSB_ERROR_TIMEOUT:
+      return ReadStatus::kTimeout;
+    case LIBUSB_ERROR_NO_DEVICE:
+      return ReadStatus::kGone;
+    default:
+      return ReadStatus::kError;
+  }
 }
 
 }  // namespace stowmaster::usb

@@ -1,6 +1,7 @@
 #pragma once
 // The transport to a real receiver: libusb-1.0, device 11db:1000, interface 0, bulk endpoints
-// 0x01 (out) and 0x82 (in), hotplug callbacks where the platform has them.
+// 0x01 (out) and 0x82 (in), hotplug callbacks where the platform has them. It uses only functions
+// of libusb's public API, so it can be built against another implementation of it.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -24,8 +25,7 @@ class LibusbTransport final : public Transport {
 
   bool StartHotplug(DeviceListener& listener) override;
   void StopHotplug() override;
-  bool Probe() override;
-  bool Open(const std::string& name, std::string& openedName) override;
+  OpenResult Open(const std::string& name, std::string& openedName) override;
   void Close() override;
   DeviceIdentity Identity() const override;
   bool Write(const uint8_t* data, size_t length, int timeoutMs, bool& gone) override;
@@ -38,6 +38,7 @@ class LibusbTransport final : public Transport {
 
  private:
   libusb_device* FindDevice(const std::string& name, libusb_device**& list);
+  OpenResult Prepare(libusb_device_handle* handle);
   void EventLoop();
 
   libusb_context* context_ = nullptr;

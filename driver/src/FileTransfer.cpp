@@ -68,9 +68,9 @@ bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t
         ChunkLength(static_cast<size_t>(std::min<uint64_t>(kFileChunk, size - offset)));
     if (!ReadFully(fd, payload.data() + 8, length)) return false;
     Store64(payload.data(), offset);
-    if (!link.Send(kFileData, payload.data(), 8 + length, timings.exchangeMs)) return false;
+    if (!link.Send(kFileData, payload.data(), 8 + length, timings.fileDataMs)) return false;
     PacketView reply;
-    if (!link.Receive(buffer, reply, timings.exchangeMs) || reply.command != kSuccess) return false;
+    if (!link.Receive(buffer, reply, timings.fileDataMs) || reply.command != kSuccess) return false;
     offset += length;
     SetPercent(control, offset, size);
   }
@@ -85,7 +85,7 @@ bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, int fd, uint6
   for (;;) {
     if (control.cancel.load()) return false;
     PacketView packet;
-    if (!link.Receive(buffer, packet, timings.exchangeMs)) return false;
+    if (!link.Receive(buffer, packet, timings.fileDataMs)) return false;
     if (packet.command == kFileEnd) {
       link.Send(kSuccess, none, timings.shortMs);
       return received == size;
@@ -96,7 +96,7 @@ bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, int fd, uint6
     if (offset != received || length > size - received) return false;
     if (!WriteFully(fd, packet.payload + 8, length)) return false;
     received += length;
-    if (!link.Send(kSuccess, none, timings.exchangeMs)) return false;
+    if (!link.Send(kSuccess, none, timings.fileDataMs)) return false;
     SetPercent(control, received, size);
   }
 }
@@ -108,7 +108,7 @@ size_t ChunkLength(size_t wanted) {
   for (;;) {
     const size_t packet = 16 + length;
     const size_t wire = packet + (packet & 1);
-    if (wire % 512 != 0) return length;
+    if (wire % kUsbPacketSize != 0) return length;
     length -= 2;
   }
 }
@@ -122,7 +122,12 @@ bool ListFolder(PacketLink& link, const LinkTimings& timings, const std::string&
   for (int packets = 0; packets < kMaxListingPackets; ++packets) {
     PacketView reply;
     if (!link.Receive(buffer, reply, timings.exchangeMs)) return false;
-    if (reply.command == kListEnd) return true;
+    if (reply.command == kListEnd) {
+      // Acknowledged like every entries packet: some receivers wait for it before they take
+      // the next request.
+      link.Send(kSuccess, none, timings.shortMs);
+      return true;
+    }
     if (reply.command != kListEntries) return false;
     for (size_t at = 0; at + kEntrySize <= reply.payloadLength; at += kEntrySize)
       entries.push_back(DecodeEntry(reply.payload + at));

@@ -20,7 +20,7 @@ struct TransferControl {
 };
 
 // The data length of a chunk that starts with at most `wanted` bytes; shortened so that the data
-// packet's transfer is never a multiple of 512 bytes.
+// packet's transfer is never a multiple of kUsbPacketSize bytes.
 size_t ChunkLength(size_t wanted);
 
 // The entries of a receiver folder ("\" or a path ending in "\"); false unless the listing ended

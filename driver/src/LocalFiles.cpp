@@ -59,8 +59,9 @@ TemporaryFile::TemporaryFile(const std::string& target) : target_(target) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
     path_ = folder + "." + name + "." + suffix + ".part";
-    // 0666 less the umask, as for any file the user makes.
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // 0666 less the umask, as for any file the user makes. Never through a link: rename()
+    // below replaces a link standing at the target instead of writing where it points.
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       file_.Reset(fd);
     } else if (errno != EEXIST) {

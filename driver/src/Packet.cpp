@@ -13,7 +13,7 @@ std::vector<uint8_t> FramePacket(uint32_t command, const uint8_t* payload, size_
   if (length > kMaxPayload || (length > 0 && payload == nullptr)) return {};
   const size_t packetLength = kHeaderSize + length;
   size_t wireLength = packetLength + (packetLength & 1);
-  if (wireLength % 512 == 0) wireLength += 2;
+  if (wireLength % kUsbPacketSize == 0) wireLength += 2;
 
   std::vector<uint8_t> wire(wireLength, 0);
   Store16(wire.data(), static_cast<uint16_t>(packetLength));

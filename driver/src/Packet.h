@@ -44,9 +44,13 @@ constexpr size_t kMaxPayload = kMaxPacket - kHeaderSize;
 // A read asks for this much: the largest packet plus padding, a multiple of the USB packet size.
 constexpr size_t kReadBufferSize = 0x10000;
 
+// A transfer whose size is a multiple of this never ends for a receiver behind a full-speed (USB
+// 1.1) port or hub, and one of 512 bytes' multiples trips a firmware fault; this covers both.
+constexpr size_t kUsbPacketSize = 64;
+
 // The wire bytes of one packet; empty when the payload does not fit. An odd-length packet gets one
-// zero byte of padding, and a transfer whose size would be a multiple of 512 bytes gets two more,
-// since receivers mishandle such transfers.
+// zero byte of padding, and a transfer whose size would be a multiple of kUsbPacketSize gets two
+// more beyond Length.
 std::vector<uint8_t> FramePacket(uint32_t command, const uint8_t* payload, size_t length);
 
 // Undoes the wire's pair swap over the bytes received (a trailing odd byte stays as it is).

@@ -5,14 +5,9 @@
 #include <vector>
 
 #include "Packet.h"
+#include "UsbTimeouts.h"
 
 namespace stowmaster::usb {
-
-struct LinkTimings {
-  int exchangeMs = 11000;  // a reply that may need the receiver's disk to spin up
-  int shortMs = 500;       // acknowledgements, cancel, turbo
-  int cancelGapMs = 1000;  // between the two cancels that end a transfer early
-};
 
 class PacketLink {
  public:

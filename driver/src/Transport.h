@@ -21,7 +21,12 @@ struct DeviceIdentity {
   uint16_t version = 0;
 };
 
-enum class ReadStatus { kOk, kTimeout, kGone };
+// kTimeout may come with bytes received before the time ran out; kError is a fault of the link
+// (not a time-out): the reply, if any, is lost.
+enum class ReadStatus { kOk, kTimeout, kGone, kError };
+
+// Why a receiver could not be opened.
+enum class OpenResult { kOpened, kNoDevice, kAccessDenied, kBusy, kFailed };
 
 class Transport {
  public:
@@ -32,16 +37,16 @@ class Transport {
   virtual bool StartHotplug(DeviceListener& listener) = 0;
   virtual void StopHotplug() = 0;
 
-  // True when a receiver (the named one, or any when name is empty) is attached and can be opened.
-  virtual bool Probe() = 0;
-  // Opens the named receiver, or the first one when name is empty; fills the name opened.
-  virtual bool Open(const std::string& name, std::string& openedName) = 0;
+  // Opens the named receiver, or the first one when name is empty, and readies its interface for
+  // the first packet; fills the name opened.
+  virtual OpenResult Open(const std::string& name, std::string& openedName) = 0;
   virtual void Close() = 0;
   virtual DeviceIdentity Identity() const = 0;
 
-  // Sends all bytes as one transfer. False on any failure; gone is set when the device left.
+  // Sends all bytes as one transfer, clearing a stalled endpoint and sending again. False on any
+  // failure; gone is set when the device left.
   virtual bool Write(const uint8_t* data, size_t length, int timeoutMs, bool& gone) = 0;
-  // Reads one transfer of at most capacity bytes.
+  // Reads one transfer of at most capacity bytes, clearing a stalled endpoint and reading again.
   virtual ReadStatus Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& received) = 0;
 };
 

@@ -26,7 +26,8 @@ STOWMASTER_USB_API int SimPlug(void);
 /* Detaches it: a running transfer fails, a removal notice is posted. */
 STOWMASTER_USB_API void SimUnplug(void);
 /* "none" (or NULL), "bad-check", "short-reply", "wrong-command", "refuse-turbo", "slow-link",
- * "remove-during-transfer", "no-reply". Nonzero: known. */
+ * "remove-during-transfer", "no-reply", "remove-during-upload", "disk-full", "low-space",
+ * "refuse-rename", "remove-at-rename", "busy", "access-denied". Nonzero: known. */
 STOWMASTER_USB_API int SimSetFault(const char* name);
 /* Link rate in bytes per second; 0 is unlimited. */
 STOWMASTER_USB_API void SimSetRate(uint64_t bytesPerSecond);

@@ -15,6 +15,7 @@ using namespace stowmaster::usb;
 namespace {
 
 constexpr size_t kEntriesPerPacket = 574;
+constexpr uint64_t kLowSpaceBytes = 64 * 1024;
 
 // The NUL-terminated text at the start of bytes; false when no NUL ends it within length.
 bool TakeString(const uint8_t* bytes, size_t length, std::string& text) {
@@ -124,6 +125,8 @@ void SimReceiver::Dispatch(const PacketView& packet) {
       return OnDelete(packet);
     case kMakeDirRequest:
       return OnMakeDir(packet);
+    case kRenameRequest:
+      return OnRename(packet);
     case kTransferRequest:
       return OnTransferRequest(packet);
     default:
@@ -155,7 +158,7 @@ void SimReceiver::OnDiskSize() {
   };
   uint8_t payload[8];
   Store32(payload, kib(info.f_blocks));
-  Store32(payload + 4, kib(info.f_bavail));
+  Store32(payload + 4, fault_ == SimFault::kLowSpace ? kLowSpaceBytes / 1024 : kib(info.f_bavail));
   Reply(kDiskSizeReply, payload, sizeof payload);
 }
 
@@ -213,6 +216,48 @@ void SimReceiver::OnMakeDir(const PacketView& packet) {
   Reply(kSuccess);
 }
 
+// A u16 length, then that many bytes ending in NUL: a receiver path.
+bool SimReceiver::TakeCountedPath(const uint8_t*& at, size_t& left, fs::path& local) {
+  if (left < 3) return false;
+  const size_t declared = Load16(at);
+  std::string path;
+  if (declared == 0 || declared > left - 2 || !TakeString(at + 2, declared, path) ||
+      !ResolvePath(path, local) || local == disk_.Root())
+    return false;
+  at += 2 + declared;
+  left -= 2 + declared;
+  return true;
+}
+
+// Like a receiver, a file is never renamed over another entry.
+void SimReceiver::OnRename(const PacketView& packet) {
+  if (fault_ == SimFault::kRefuseRename) return ReplyFail(kFailUnknownCommand);
+  if (fault_ == SimFault::kRemoveAtRename) {
+    unplugRequested_ = true;
+    return;
+  }
+  const uint8_t* at = packet.payload;
+  size_t left = packet.payloadLength;
+  fs::path from;
+  fs::path to;
+  if (!TakeCountedPath(at, left, from) || !TakeCountedPath(at, left, to))
+    return ReplyFail(kFailInvalidCommand);
+  std::error_code error;
+  if (!fs::is_regular_file(from, error) || fs::exists(to, error) ||
+      !fs::is_directory(to.parent_path(), error))
+    return ReplyFail(kFailRunning);
+  fs::rename(from, to, error);
+  if (error) return ReplyFail(kFailRunning);
+  Reply(kSuccess);
+}
+
+// Whether an upload may store length more bytes, under the faults that fill the disk.
+bool SimReceiver::RoomFor(size_t length) const {
+  if (fault_ == SimFault::kDiskFull) return !dataSeen_;
+  if (fault_ == SimFault::kLowSpace) return offset_ + length <= kLowSpaceBytes;
+  return true;
+}
+
 void SimReceiver::OnTransferRequest(const PacketView& packet) {
   if (packet.payloadLength < 4) return ReplyFail(kFailInvalidCommand);
   const uint8_t direction = packet.payload[0];
@@ -267,13 +312,19 @@ void SimReceiver::OnFileData(const PacketView& packet) {
   const uint64_t offset = Load64(packet.payload);
   const size_t length = packet.payloadLength - 8;
   if (length > kFileChunk) return ReplyFail(kFailBlockSize);
+  if (!RoomFor(length)) {
+    EndTransfer();
+    return ReplyFail(kFailMemoryFull);
+  }
   if (offset != offset_ || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
       std::fwrite(packet.payload + 8, 1, length, file_) != length) {
     EndTransfer();
     return ReplyFail(kFailRunning);
   }
   offset_ += length;
-  if (!dataSeen_ && fault_ == SimFault::kRemoveDuringTransfer) unplugRequested_ = true;
+  if (!dataSeen_ &&
+      (fault_ == SimFault::kRemoveDuringTransfer || fault_ == SimFault::kRemoveDuringUpload))
+    unplugRequested_ = true;
   dataSeen_ = true;
   Reply(kSuccess);
 }

@@ -49,6 +49,9 @@ class SimReceiver {
   void OnList(const usb::PacketView& packet);
   void OnDelete(const usb::PacketView& packet);
   void OnMakeDir(const usb::PacketView& packet);
+  void OnRename(const usb::PacketView& packet);
+  bool TakeCountedPath(const uint8_t*& at, size_t& left, std::filesystem::path& local);
+  bool RoomFor(size_t length) const;
   void OnDiskSize();
   void OnTurbo(const usb::PacketView& packet);
   void OnTransferRequest(const usb::PacketView& packet);

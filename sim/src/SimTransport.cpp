@@ -113,16 +113,14 @@ void SimTransport::StopPlugTimer() {
   if (plugTimer_.joinable()) plugTimer_.join();
 }
 
-bool SimTransport::Probe() {
-  return Plugged();
-}
-
-bool SimTransport::Open(const std::string& name, std::string& openedName) {
+usb::OpenResult SimTransport::Open(const std::string& name, std::string& openedName) {
   std::lock_guard lock(mutex_);
-  if (!plugged_ || (!name.empty() && name != kDeviceName)) return false;
+  if (!plugged_ || (!name.empty() && name != kDeviceName)) return usb::OpenResult::kNoDevice;
+  if (receiver_.Fault() == SimFault::kBusy) return usb::OpenResult::kBusy;
+  if (receiver_.Fault() == SimFault::kAccessDenied) return usb::OpenResult::kAccessDenied;
   open_ = true;
   openedName = kDeviceName;
-  return true;
+  return usb::OpenResult::kOpened;
 }
 
 void SimTransport::Close() {

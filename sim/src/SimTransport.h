@@ -36,8 +36,7 @@ class SimTransport final : public usb::Transport {
 
   bool StartHotplug(usb::DeviceListener& listener) override;
   void StopHotplug() override;
-  bool Probe() override;
-  bool Open(const std::string& name, std::string& openedName) override;
+  usb::OpenResult Open(const std::string& name, std::string& openedName) override;
   void Close() override;
   usb::DeviceIdentity Identity() const override;
   bool Write(const uint8_t* data, size_t length, int timeoutMs, bool& gone) override;

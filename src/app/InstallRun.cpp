@@ -8,6 +8,7 @@
 #include "app/RunState.h"
 #include "receiver/ReceiverLink.h"
 #include "script/Interpreter.h"
+#include "script/ScriptDirectives.h"
 #include "script/ScriptReader.h"
 #include "script/ScriptSelection.h"
 #include "script/StatementTable.h"
@@ -75,13 +76,24 @@ void ApplyConnectionChoice() {
   }
 }
 
-void SetUpAndRun() {
+// --demo works as a "UseDemoMode" line before the script's first line.
+void StartDemoModeWhenAsked() {
+  if (!ProgramDemoMode()) return;
+  bool ignored = false;
+  ApplyDirective("UseDemoMode", ignored);
+}
+
+void SetUpConnection() {
   LoadSettings();
-  if (!SettingsRun.NoConfigScreens) {
-    ShowCommsScreen();
-    if (MainForm->CommsSeln->ItemIndex() == 2) ShowFtpScreen();
-    SaveSettings();
-  }
+  if (SettingsRun.NoConfigScreens) return;
+  ShowCommsScreen();
+  if (MainForm->CommsSeln->ItemIndex() == 2) ShowFtpScreen();
+  SaveSettings();
+}
+
+void SetUpAndRun() {
+  // A --demo run needs no connection choice, so the settings file is neither read nor written.
+  if (!ProgramDemoMode()) SetUpConnection();
   ApplyConnectionChoice();
   SelectUsbLibrary(ReceiverRun.UseVistaDriver);
   if (!CreateToppyLink()) {
@@ -112,6 +124,7 @@ void DoInstall() {
   }
   RunSplash();
   ResetRunState();
+  StartDemoModeWhenAsked();
   ReadScripts(ScriptPath());
   if (!ReceiverRun.InstallFailed) SetUpAndRun();
   WrapUp();

@@ -5,21 +5,29 @@
 namespace {
 std::string programPath;
 std::string scriptArgument;
+bool demoMode = false;
 }  // namespace
 
 const std::string& ProgramPath() { return programPath; }
 void SetProgramPath(const std::string& path) { programPath = path; }
 const std::string& ProgramScriptArgument() { return scriptArgument; }
 void SetProgramScriptArgument(const std::string& argument) { scriptArgument = argument; }
+bool ProgramDemoMode() { return demoMode; }
+void SetProgramDemoMode(bool demo) { demoMode = demo; }
 
 void PrintUsage(std::ostream& out) {
-  out << "Usage: stowmaster [--package DIR] [--console] [SCRIPT]\n"
+  out << "Usage: stowmaster [--package DIR] [--console] [--demo] [SCRIPT]\n"
+         "       stowmaster --check [--package DIR] [SCRIPT]\n"
          "Installs a package of files onto a Topfield receiver, following the package's\n"
          "installation script (Stowmaster.cfg unless SCRIPT names another).\n"
          "\n"
          "  --package DIR  take the package (script, files, splash, settings) from DIR\n"
          "                 instead of the program's own folder\n"
          "  --console      run in the terminal instead of a window\n"
+         "  --demo         run in demonstration mode: no receiver, no set-up screens,\n"
+         "                 the settings file left as it is\n"
+         "  --check        check the package's scripts, report mistakes by line and exit\n"
+         "                 (status 0: no errors, 1: errors, 2: usage or unreadable package)\n"
          "  --help         show this help and exit\n"
          "  --version      show the version and exit\n";
 }
@@ -36,6 +44,10 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TProgramOptions
       options.ShowVersion = true;
     } else if (a == "--console") {
       options.Console = true;
+    } else if (a == "--check") {
+      options.Check = true;
+    } else if (a == "--demo") {
+      options.Demo = true;
     } else if (a == "--package" || a.rfind("--package=", 0) == 0) {
       if (a == "--package") {
         if (i + 1 == arguments.size()) {
@@ -87,6 +99,9 @@ int PrepareProgram(const std::vector<std::string>& arguments, const std::string&
   } else {
     SetProgramPath(std::filesystem::absolute(executable, ec).string());
   }
+  SetProgramDemoMode(options.Demo);
+  // The check resolves its script itself.
+  if (options.Check) return -1;
   if (!options.ScriptArgument.empty() &&
       std::filesystem::is_directory(options.ScriptArgument, ec)) {
     err << "stowmaster: " << options.ScriptArgument

@@ -8,6 +8,8 @@ struct TProgramOptions {
   std::string PackageFolder;   // --package DIR; empty for the executable's own folder
   std::string ScriptArgument;  // the optional script path
   bool Console = false;        // --console: the terminal front end
+  bool Check = false;          // --check: check the package's scripts and exit
+  bool Demo = false;           // --demo: demonstration mode without set-up or settings
   bool ShowHelp = false;
   bool ShowVersion = false;
 };
@@ -24,6 +26,9 @@ const std::string& ProgramPath();
 void SetProgramPath(const std::string& path);
 const std::string& ProgramScriptArgument();
 void SetProgramScriptArgument(const std::string& argument);
+// --demo: the run starts in demonstration mode and leaves the settings alone.
+bool ProgramDemoMode();
+void SetProgramDemoMode(bool demo);
 
 // Checks the options, sets the program path and script argument, and reports problems to err.
 // Returns the exit status to end with, or -1 to go on and run.

@@ -2,13 +2,15 @@
 #include <cstddef>
 #include <string>
 
+#include "toolkit/ReplacingFile.h"
+
 // Writes a file so that the target is either left as it was or replaced by the complete new
 // content: the data goes to a temporary file in the target's folder, which Commit() renames
-// over the target. Without Commit() the temporary file is removed. Raises EFtpError.
+// over the target (a link standing there is replaced, never followed). Without Commit() the
+// temporary file is removed. Raises EFtpError.
 class TSafeFileWriter {
  public:
   explicit TSafeFileWriter(const std::string& targetPath);
-  ~TSafeFileWriter();
   TSafeFileWriter(const TSafeFileWriter&) = delete;
   TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
@@ -19,8 +21,5 @@ class TSafeFileWriter {
   void Fail(const std::string& what) const;
 
   std::string target_;
-  std::string temp_;
-  int fd_ = -1;
-  long long written_ = 0;
-  long long flushed_ = 0;
+  TReplacingFile file_;
 };

@@ -4,6 +4,7 @@
 
 #include "ftp/FtpClient.h"
 #include "ftp/ToppyPath.h"
+#include "util/ReplacementName.h"
 #include "util/TextRoutines.h"
 #include "util/Wildcard.h"
 
@@ -89,6 +90,7 @@ bool TToppyFTP::RmDir(const std::string& path) {
 }
 
 bool TToppyFTP::CopyFile(const std::string& source, const std::string& destination) {
+  leftBehind_.clear();
   if (IsReceiverPath(destination) && !HoldsHash(source)) return Upload(source, destination);
   if (IsReceiverPath(source) && !HoldsHash(destination)) return Download(source, destination);
   return false;
@@ -99,7 +101,61 @@ bool TToppyFTP::Upload(const std::string& source, const std::string& destination
   if (!ChangeToParentDir(target)) return false;
   const std::string name = target.back() == '\\' ? LocalLeafName(source) : ReceiverLeafName(target);
   if (name.empty()) return false;
-  return client_.PutFile(source, FtpPathIn(FtpFolderOf(target), name));
+  return PutThroughTemporaryName(source, FtpPathIn(FtpFolderOf(target), name));
+}
+
+// The file goes up under a temporary name beside its target and takes the target's place only
+// once all of it has arrived, so a cut transfer leaves the old file as it was. A server that
+// does not rename at all gets the plain upload straight to the name.
+bool TToppyFTP::PutThroughTemporaryName(const std::string& source, const std::string& remote) {
+  const std::string temporary = ReplacementName(remote);
+  if (temporary.empty()) return client_.PutFile(source, remote);
+  const std::string temporaryName = LocalLeafName(temporary);
+  if (!client_.PutFile(source, temporary)) {
+    DeleteQuietly(temporaryName);
+    return false;
+  }
+  switch (RenameOver(temporaryName, LocalLeafName(remote))) {
+    case TRename::kRenamed:
+      return true;
+    case TRename::kRefused:
+      DeleteQuietly(temporaryName);
+      return client_.PutFile(source, remote);
+    case TRename::kTargetKept:
+      DeleteQuietly(temporaryName);
+      return false;
+    case TRename::kLeftBehind:
+      leftBehind_ = "#:" + temporary;
+      std::replace(leftBehind_.begin(), leftBehind_.end(), '/', '\\');
+      return false;
+  }
+  return false;
+}
+
+// Names in the current folder, which is the target's folder. A server that will not rename
+// over a file has the old one deleted first; when that delete's answer is lost, the old file
+// may be gone already.
+TToppyFTP::TRename TToppyFTP::RenameOver(const std::string& temporaryName,
+                                         const std::string& name) {
+  if (!client_.SendCommand("RNFR " + temporaryName)) return TRename::kRefused;
+  if (client_.SendCommand("RNTO " + name)) return TRename::kRenamed;
+  try {
+    if (!client_.DeleteFile(name)) return TRename::kTargetKept;
+  } catch (const std::exception&) {
+    return TRename::kLeftBehind;
+  }
+  if (client_.SendCommand("RNFR " + temporaryName) && client_.SendCommand("RNTO " + name))
+    return TRename::kRenamed;
+  return TRename::kLeftBehind;
+}
+
+// Clearing up after an upload must not turn its outcome into a link failure.
+bool TToppyFTP::DeleteQuietly(const std::string& name) {
+  try {
+    return client_.DeleteFile(name);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // The remote path is the whole receiver path, not cut to a length: a shortened path could

@@ -32,10 +32,19 @@ class TToppyFTP {
 
   bool ChangeToParentDir(const std::string& path);
 
+  // Where the last upload left its whole new file because the old file was deleted but the new
+  // one could not take its name ("#:\ProgramFiles\A.tap.~sm"); empty when it did not.
+  const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
+
  private:
   bool IsListed(const std::string& path, const std::string& kind);
   bool Upload(const std::string& source, const std::string& destination);
   bool Download(const std::string& source, const std::string& destination);
+  enum class TRename { kRenamed, kRefused, kTargetKept, kLeftBehind };
+  bool PutThroughTemporaryName(const std::string& source, const std::string& remote);
+  TRename RenameOver(const std::string& temporaryName, const std::string& name);
+  bool DeleteQuietly(const std::string& name);
 
   TFtpClient& client_;
+  std::string leftBehind_;
 };

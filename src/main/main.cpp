@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "check/PackageCheck.h"
 #include "gui/GuiFrontEnd.h"
 #ifdef STOWMASTER_HAVE_TUI
 #include "tui/ConsoleFrontEnd.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
   TProgramOptions options;
   const int status = PrepareProgram(arguments, ExecutablePath(argv[0]), std::cout, std::cerr, options);
   if (status >= 0) return status;
+  // The check needs no display and shows no window.
+  if (options.Check)
+    return CheckPackage(options.PackageFolder, options.ScriptArgument, std::cout, std::cerr);
 #ifdef STOWMASTER_HAVE_TUI
   if (options.Console || !HasDisplay()) return RunConsole(options);
 #else

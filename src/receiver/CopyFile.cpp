@@ -2,7 +2,9 @@
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverPath.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
+#include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
@@ -48,15 +50,11 @@ void CopyEveryMatch(int count, const std::string& destination, bool noOverwrite)
   }
 }
 
-std::string TemporaryPath() {
-  return ReceiverRun.AppDir + kTemporaryName;
-}
-
 // Receiver to receiver: down into a local temporary file, up again, then the file goes. A
 // temporary file left by an earlier run is removed first, so a failed download can never send
 // an old file up in its place. Sent into a folder, the file keeps its own name.
 void CopyThroughTemporaryFile(const TCopyPaths& paths, bool noOverwrite) {
-  const std::string temporary = TemporaryPath();
+  const std::string temporary = TemporaryCopyPath();
   DeleteLocalFile(temporary);
   std::string destination = paths.Destination;
   if (EndsWithSeparator(destination)) destination += NameOf(paths.Source);
@@ -68,6 +66,7 @@ void CopyThroughTemporaryFile(const TCopyPaths& paths, bool noOverwrite) {
 }  // namespace
 
 void DoCopyFile(const std::string& argument) {
+  const TCopyStatement statement;
   std::string rest = argument;
   const bool noOverwrite = TakeNoOverwrite(rest);
   const TCopyPaths written = SplitCopyText(rest);
@@ -86,12 +85,25 @@ void DoCopyFile(const std::string& argument) {
   CopyEveryMatch(count, destination, noOverwrite);
 }
 
+std::string TemporaryCopyPath() {
+  return ReceiverRun.AppDir + kTemporaryName;
+}
+
+bool LocalSourceAllowed(const std::string& source) {
+  return source == TemporaryCopyPath() || LocalSourceInside(source, ReceiverRun.AppDir);
+}
+
+bool LocalTargetAllowed(const std::string& target) {
+  return target == TemporaryCopyPath() || LocalTargetInside(target, ReceiverRun.AppDir);
+}
+
 void RouteCopy(const std::string& text, bool noOverwrite) {
   const TCopyPaths paths = SplitCopyText(Trim(text));
   const int onReceiver = IsRoutedToReceiver(paths.Source) + IsRoutedToReceiver(paths.Destination);
   if (onReceiver == 0) {
     // Between two local files nothing is reported, whatever the outcome.
-    CopyLocalFile(paths.Source, paths.Destination, noOverwrite);
+    if (LocalSourceAllowed(paths.Source) && LocalTargetAllowed(paths.Destination))
+      CopyLocalFile(paths.Source, paths.Destination, noOverwrite);
   } else if (onReceiver == 1) {
     CopyOneFile(paths.Source, paths.Destination, noOverwrite);
   } else {

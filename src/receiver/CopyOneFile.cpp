@@ -5,6 +5,7 @@
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/DisplayRunState.h"
@@ -61,9 +62,16 @@ void WaitForCopy() {
   }
 }
 
+// The local side of a real copy stays in the package, whatever links or ".." it holds.
+bool LocalSideAllowed(const std::string& source, const std::string& destination) {
+  if (Demonstration()) return true;
+  return IsReceiverSide(source) ? LocalTargetAllowed(destination) : LocalSourceAllowed(source);
+}
+
 // Starts the copy and waits for its end. A download goes to a temporary file beside the
 // target, which takes the target's place only once the copy has ended well.
 bool CopyAndWait(const std::string& source, const std::string& destination, bool noOverwrite) {
+  if (!LocalSideAllowed(source, destination)) return false;
   std::unique_ptr<TLocalReplacement> download;
   std::string target = destination;
   if (!Demonstration() && IsReceiverSide(source)) {
@@ -71,12 +79,22 @@ bool CopyAndWait(const std::string& source, const std::string& destination, bool
     if (!download->Valid()) return false;
     target = download->TempPath();
   }
+  // An upload that cannot fit beside the file it replaces is not started.
+  if (!Demonstration() && IsReceiverSide(destination) && !TakeRoomForUpload(source)) return false;
   if (!ToppyCopyFile(source, target)) return false;
   WaitForCopy();
   if (DisplayRun.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
   if (download && !ReceiverRun.CopyFailed && !download->Commit(noOverwrite))
     ReceiverRun.CopyFailed = true;
   return true;
+}
+
+// A link cut after the old file was deleted leaves the complete new one under its temporary
+// name: the log says where, so that it can be put right by hand.
+void ReportLeftBehind() {
+  const std::string left = ToppyLeftUnderTemporaryName();
+  if (!left.empty())
+    AddLogLine("The complete new file was left on the receiver as " + Quoted(left));
 }
 
 }  // namespace
@@ -121,8 +139,10 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
     // No copy is under way, and a wait for its end (closing the program) must not hang.
     ReceiverRun.CopyFinished = true;
     ShowFailure("Error: Failed to copy " + what);
+    ReportLeftBehind();
   } else if (ReceiverRun.CopyFailed) {
     ShowFailure("Failure during copy of " + what);
+    ReportLeftBehind();
   } else {
     ShowRoutine("Successfully copied " + what);
   }

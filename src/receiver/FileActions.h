@@ -18,3 +18,9 @@ int ExpandWildcard(const std::string& pattern);
 void RouteCopy(const std::string& text, bool noOverwrite);
 // Copies one file when one side is the receiver, with its checks, messages and the copy wait.
 void CopyOneFile(const std::string& source, const std::string& destination, bool noOverwrite);
+// The local file through which a copy from receiver to receiver passes.
+std::string TemporaryCopyPath();
+// The local side of a copy that the package names stays inside the package folder; the
+// program's own temporary file may lie elsewhere.
+bool LocalSourceAllowed(const std::string& source);
+bool LocalTargetAllowed(const std::string& target);

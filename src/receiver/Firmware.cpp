@@ -8,6 +8,7 @@
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
@@ -27,10 +28,12 @@ std::string FirmwarePathOf(const std::string& argument) {
   return argument;
 }
 
-// A firmware file ends with ".tfd", in these letters, and holds ".tfd" nowhere else.
+// A firmware file ends with ".tfd", in these letters, and holds ".tfd" nowhere else. It is sent
+// to the receiver, so it must lie in the package: no link or ".." may name the user's own files.
 bool IsFirmwareFile(const std::string& path) {
   const std::size_t at = path.find(".tfd");
-  return at != std::string::npos && at + 4 == path.size() && LocalFileExists(path);
+  return at != std::string::npos && at + 4 == path.size() && LocalFileExists(path) &&
+         LocalSourceInside(path, ReceiverRun.AppDir);
 }
 
 std::string SystemPath(const std::string& path) {

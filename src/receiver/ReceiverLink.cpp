@@ -123,6 +123,31 @@ int ToppyCopyProgress() {
   }
 }
 
+// Asking costs one exchange and reports nothing: when it fails, the copy goes ahead unchecked,
+// and a full disk still cannot harm the file it replaces.
+std::optional<uint64_t> ToppyFreeSpace() {
+  if (ReceiverRun.CommsMode != 1 || UsbLink() == nullptr) return std::nullopt;
+  try {
+    return UsbLink()->FreeSpace();
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::string ToppyLeftUnderTemporaryName() {
+  try {
+    if (ReceiverRun.CommsMode == 1 && UsbLink() != nullptr) return UsbLink()->LeftUnderTemporaryName();
+    if (ReceiverRun.CommsMode == 2 && ReceiverRun.ToppyFtp)
+      return ReceiverRun.ToppyFtp->LeftUnderTemporaryName();
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (...) {
+  }
+  return {};
+}
+
 bool AnyFileExists(const std::string& path) {
   if (IsReceiverSide(path)) return ToppyFileExists(path);
   return LocalFileExists(path);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // The one place where the run meets the receiver. Every operation dispatches on the connection
@@ -23,6 +25,11 @@ bool ToppyDeleteFile(const std::string& receiverPath);
 bool ToppyCopyFile(const std::string& source, const std::string& destination);
 // Percent done of the copy under way, 0 to 100.
 int ToppyCopyProgress();
+// The receiver's free space in bytes, over a link that can tell; nothing otherwise.
+std::optional<uint64_t> ToppyFreeSpace();
+// Where the last copy up left its whole new file when the link was cut after the old file was
+// deleted but before the new one took its name; empty when it did not.
+std::string ToppyLeftUnderTemporaryName();
 void ToppyReset();
 // The file exists on its side: the receiver for a receiver path, else the local file system.
 bool AnyFileExists(const std::string& path);

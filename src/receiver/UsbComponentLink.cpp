@@ -1,5 +1,7 @@
 #include "receiver/UsbComponentLink.h"
 
+#include <optional>
+
 #include "receiver/ReceiverRunState.h"
 #include "usb/EventHandler.h"
 #include "usb/TopfieldReceiver.h"
@@ -40,6 +42,15 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     return receiver_->CopyFile(source, destination);
   }
   int CopyPercent() override { return receiver_->CopyPercent(); }
+  std::optional<uint64_t> FreeSpace() override {
+    uint64_t bytes = 0;
+    if (!receiver_->FreeSpace(bytes)) return std::nullopt;
+    return bytes;
+  }
+  std::string LeftUnderTemporaryName() override {
+    const std::string& path = receiver_->LeftUnderTemporaryName();
+    return path.empty() ? path : "#:" + path;
+  }
   void ResetReceiver() override { receiver_->ResetReceiver(); }
 
   std::vector<std::string> FindFiles(const std::string& pattern, std::size_t limit) override {
@@ -68,6 +79,7 @@ void WireEvents(TTopfieldReceiver& receiver, const std::shared_ptr<TEventHandler
   receiver.OnDeviceAccessDenied = [handler](TTopfieldReceiver& s) {
     handler->HandleAccessDenied(s);
   };
+  receiver.OnDeviceBusy = [handler](TTopfieldReceiver& s) { handler->HandleBusy(s); };
   receiver.OnHandlerError = [handler](TTopfieldReceiver& s, const std::string& message) {
     handler->HandleError(s, message);
   };

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ class TUsbLinkOps {
   virtual bool CopyFile(const std::string& source, const std::string& destination) = 0;
   // Percent done of the transfer under way.
   virtual int CopyPercent() = 0;
+  // The receiver's free space in bytes; nothing when it reports none.
+  virtual std::optional<uint64_t> FreeSpace() { return std::nullopt; }
+  // Where the last upload left its whole new file when the link was cut after the old file was
+  // deleted but before the new one took its name ("#:\ProgramFiles\A.tap.~sm"); empty otherwise.
+  virtual std::string LeftUnderTemporaryName() { return {}; }
   virtual void ResetReceiver() = 0;
 
   // The names of the plain files (no folders, hidden or system entries) that match the pattern

@@ -20,11 +20,23 @@ bool TScriptLineReader::Fill() {
   return end_ > 0;
 }
 
+void TScriptLineReader::SkipByteOrderMark() {
+  started_ = true;
+  static constexpr char kMark[] = "\xEF\xBB\xBF";
+  if (begin_ == end_ && !Fill()) return;
+  // The first read of a file gives at least the mark's three bytes unless the file is shorter.
+  if (end_ - begin_ >= 3 && std::equal(kMark, kMark + 3, buffer_.data() + begin_)) begin_ += 3;
+}
+
 bool TScriptLineReader::NextLine(std::string& line) {
   line.clear();
+  if (!started_) SkipByteOrderMark();
   bool any = false;
   for (;;) {
-    if (begin_ == end_ && !Fill()) return any;
+    if (begin_ == end_ && !Fill()) {
+      if (any) ++lineNumber_;
+      return any;
+    }
     if (pendingCr_) {
       pendingCr_ = false;
       if (buffer_[begin_] == '\n') ++begin_;
@@ -41,6 +53,7 @@ bool TScriptLineReader::NextLine(std::string& line) {
     }
     pendingCr_ = *lineEnd == '\r';
     begin_ = static_cast<std::size_t>(lineEnd - buffer_.data()) + 1;
+    ++lineNumber_;
     return true;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "receiver/ReceiverPath.h"
 #include "receiver/ReceiverRunState.h"
+#include "script/ScriptContent.h"
 #include "script/ScriptDirectives.h"
 #include "script/ScriptLineReader.h"
 #include "script/ScriptRunState.h"
@@ -30,40 +31,73 @@ bool NextScriptLine(TScriptLineReader& reader, std::string& line) {
   return true;
 }
 
-void StoreStatement(std::string line, bool& error) {
-  if (ScriptRun.StatementCount < kScriptLineCapacity) ++ScriptRun.StatementCount;
+// Past the capacity the read fails at once: a script that cannot be held whole must not run in
+// part. False when reading must stop.
+bool StoreStatement(std::string line, bool& error, TScriptReadObserver* observer) {
+  if (observer != nullptr) observer->StatementStoring();
   if (ReceiverRun.TestMode) line = RedirectToTestFolder(line);
+  if (ScriptRun.StatementCount >= kScriptLineCapacity) {
+    error = true;
+    ShowProgressMsg(CapacityMessage(line), true, 5);
+    return false;
+  }
+  ++ScriptRun.StatementCount;
   ScriptRun.ScriptLines[ScriptRun.StatementCount] = line;
-  if (IsValidStatementLine(line)) return;
+  if (IsValidStatementLine(line)) return true;
   error = true;
   ShowProgressMsg("Error in following configuration file line: " + line, true, 5);
+  return true;
 }
 
-void ReadLine(std::string line, bool& error) {
+// False when reading must stop.
+bool ReadLine(std::string line, bool& error, TScriptReadObserver* observer) {
   const std::size_t comment = line.find("##");
   if (comment != std::string::npos) line.erase(comment, kCommentCut);
   // The blanks before a comment stay with the line.
-  if (Trim(line).empty()) return;
-  if (ApplyDirective(line, error) == TDirectiveResult::Applied) return;
-  StoreStatement(line, error);
+  if (Trim(line).empty()) return true;
+  if (ApplyDirective(line, error) == TDirectiveResult::Applied) return true;
+  return StoreStatement(line, error, observer);
+}
+
+void ClearScriptLines() {
+  for (auto& entry : ScriptRun.ScriptLines) entry.clear();
+}
+
+// A file that is no text is refused before any of its lines is applied.
+bool RefusedAsBinary(const std::string& file, const std::string& path) {
+  TScriptLineReader scan(file);
+  const int line = FirstBinaryLine(scan);
+  if (line == 0) return false;
+  ClearScriptLines();
+  ShowProgressMsg(BinaryScriptMessage(path, line), true, 5);
+  return true;
 }
 }  // namespace
 
-bool ReadScriptLines(TScriptLineReader& reader) {
-  for (auto& entry : ScriptRun.ScriptLines) entry.clear();
+std::string CapacityMessage(const std::string& line) {
+  return "More than 1000 statement lines in configuration file: " + line;
+}
+
+bool ReadScriptLines(TScriptLineReader& reader, TScriptReadObserver* observer) {
+  ClearScriptLines();
   bool error = false;
   std::string line;
-  while (NextScriptLine(reader, line)) ReadLine(line, error);
+  while (NextScriptLine(reader, line)) {
+    if (observer != nullptr) observer->LineStarting(reader.LineNumber());
+    if (!ReadLine(line, error, observer)) break;
+  }
   return !error;
 }
 
 bool ReadScript(const std::string& path) {
   const auto native = NativeLocalPath(path);
-  TScriptLineReader reader(native ? *native : std::string());
+  const std::string file = native ? *native : std::string();
+  TScriptLineReader reader(file);
   if (!reader.Good()) {
-    for (auto& entry : ScriptRun.ScriptLines) entry.clear();
+    ClearScriptLines();
     ShowProgressMsg("Configuration file not found", true, 5);
     return false;
   }
+  if (RefusedAsBinary(file, path)) return false;
   return ReadScriptLines(reader);
 }

@@ -23,15 +23,6 @@ struct TScriptChoice {
   std::string details;
 };
 
-// The other scripts of the program's folder, matched without regard to letter case and in name
-// order, as the original platform's file system finds them; folders are no scripts.
-std::vector<std::string> FindOtherScripts() {
-  std::vector<std::string> names;
-  for (const std::string& name : FindLocalFiles(".", "Stowmaster*.cfg", kScanLimit))
-    if (name != "Stowmaster.cfg" && names.size() < kMostChoices) names.push_back(name);
-  return names;
-}
-
 TScriptChoice Describe(const std::string& name) {
   TScriptChoice choice{name, "", ""};
   TScriptLineReader reader(name);
@@ -99,6 +90,15 @@ int LetUserChoose(const std::vector<TScriptChoice>& choices) {
   return selected();
 }
 }  // namespace
+
+// The other scripts of the program's folder, matched without regard to letter case and in name
+// order, as the original platform's file system finds them; folders are no scripts.
+std::vector<std::string> FindOtherScripts() {
+  std::vector<std::string> names;
+  for (const std::string& name : FindLocalFiles(".", "Stowmaster*.cfg", kScanLimit))
+    if (name != "Stowmaster.cfg" && names.size() < kMostChoices) names.push_back(name);
+  return names;
+}
 
 void ChooseFile() {
   ScriptRun.FileChosen = true;

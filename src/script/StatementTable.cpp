@@ -116,13 +116,14 @@ class TTableBuilder {
 };
 }  // namespace
 
-bool BuildStatementTable() {
+bool BuildStatementTable(const std::function<void(int entry)>& entryStarting) {
   for (auto& entry : ScriptRun.Statements) entry.clear();
   TTableBuilder builder;
   const int count = std::min(ScriptRun.StatementCount, kScriptLineCapacity);
   for (int n = 1; n <= count; ++n) {
     const std::string line = Trim(ScriptRun.ScriptLines[n]);
     if (line.empty()) continue;
+    if (entryStarting) entryStarting(n);
     if (!builder.Add(line)) return false;
   }
   return builder.Finish();

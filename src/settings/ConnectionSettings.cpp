@@ -12,6 +12,7 @@
 #include "settings/SettingsRunState.h"
 #include "toolkit/Clock.h"
 #include "ui/MainForm.h"
+#include "ui/MessagePanes.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ const char* const kIntro = "Intro";
 const char* const kComms = "Comms Settings";
 const char* const kFtp = "FTP Settings";
 const char* const kApplication = "Application Settings";
+const char* const kUnreadablePassword =
+    "The stored FTP password cannot be read by this user - please enter it again";
 
 std::filesystem::path SettingsPath() {
   return std::filesystem::path(ReceiverRun.AppDir) / "Stowmaster.ini";
@@ -63,9 +66,16 @@ class TSettingsWriter {
   std::set<std::string> reported_;
 };
 
+// A stored password that this user cannot open stays in the file until a new one is typed:
+// the field then starts empty, and an empty field writes nothing over that value.
+std::string unreadablePassword;
+
 // The password is stored only in its protected form; when it cannot be protected the key keeps
 // what it held, and the clear text never reaches the file.
-void WritePassword(TSettingsWriter& writer, const std::string& clear) {
+void WritePassword(TSettingsWriter& writer, const TProfileFile& file, const std::string& clear) {
+  if (clear.empty() && !unreadablePassword.empty() &&
+      file.ReadString(kFtp, "Password", "") == unreadablePassword)
+    return;
   TSecretStore store(TSecretStore::DefaultConfigFolder());
   const std::optional<std::string> stored = store.Protect(clear);
   if (stored)
@@ -77,12 +87,17 @@ void WritePassword(TSettingsWriter& writer, const std::string& clear) {
 std::string ReadPassword(const TProfileFile& file) {
   const std::string stored = file.ReadString(kFtp, "Password", "mulberry");
   TSecretStore store(TSecretStore::DefaultConfigFolder());
-  return store.Unprotect(stored);
+  const std::optional<std::string> clear = store.Unprotect(stored);
+  if (clear) return *clear;
+  unreadablePassword = stored;
+  ShowProgressMsg(kUnreadablePassword, true, 5);
+  return {};
 }
 
 }  // namespace
 
 void LoadSettings() {
+  unreadablePassword.clear();
   const TProfileFile file(SettingsPath());
   if (!file.Exists()) return;
   TMainForm& f = *MainForm;
@@ -115,7 +130,7 @@ void SaveSettings() {
   write.Integer(kFtp, "IDType", f.ServerIDSeln->ItemIndex());
   write.String(kFtp, "Port", f.port->Text());
   write.String(kFtp, "Username", f.UserName->Text());
-  WritePassword(write, f.Password->Text());
+  WritePassword(write, file, f.Password->Text());
   // Only ever set by hand: a run that saves the settings has shown the screens.
   write.Bool(kApplication, "NoConfigScreens", false);
 }

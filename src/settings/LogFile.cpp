@@ -19,10 +19,12 @@ std::string LocalFolder(const std::string& folder) {
   return local;
 }
 
-// The title comes from the script; one that would reach into another folder, or that a file
-// name cannot hold, names no log file.
-bool UsableInFileName(const std::string& title) {
-  return title.find('/') == std::string::npos && title.find('\0') == std::string::npos;
+// The title comes from the script; a "/" in it would reach into another folder, so the file
+// name holds "_" in its place (and in place of a NUL, which no file name can hold).
+std::string TitleForFileName(std::string title) {
+  std::replace(title.begin(), title.end(), '/', '_');
+  std::replace(title.begin(), title.end(), '\0', '_');
+  return title;
 }
 
 std::string LogContent(const std::string& title) {
@@ -38,12 +40,7 @@ std::string LogContent(const std::string& title) {
 
 void SaveLogFile(const std::string& folder) {
   const std::string title = MainForm->Title->Caption();
-  if (!UsableInFileName(title)) {
-    std::cerr << "Stowmaster: the log file was not written: the title \"" << title
-              << "\" cannot be part of a file name\n";
-    return;
-  }
-  const std::string path = LocalFolder(folder) + title + "_log.txt";
+  const std::string path = LocalFolder(folder) + TitleForFileName(title) + "_log.txt";
   std::string error;
   if (!WriteFileReplacing(path, LogContent(title), error))
     std::cerr << "Stowmaster: the log file was not written: " << error << "\n";

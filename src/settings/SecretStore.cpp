@@ -182,7 +182,7 @@ std::optional<std::string> TSecretStore::Protect(const std::string& clear) {
   return text;
 }
 
-std::string TSecretStore::Unprotect(const std::string& stored) {
+std::optional<std::string> TSecretStore::Unprotect(const std::string& stored) {
   if (!haveKey_) lastError_.clear();
   std::vector<unsigned char> sealed(stored.size());
   std::size_t sealedSize = 0;
@@ -192,12 +192,12 @@ std::string TSecretStore::Unprotect(const std::string& stored) {
                         &sealedSize, &end, kVariant) != 0 ||
       end != stored.data() + stored.size() || sealedSize < kOverhead)
     return stored;
-  if (!LoadKey(false)) return stored;
+  if (!LoadKey(false)) return std::nullopt;
   std::vector<unsigned char> clear(sealedSize - kOverhead);
   TWipe wipe{clear};
   const unsigned char* nonce = sealed.data();
   if (crypto_secretbox_open_easy(clear.data(), nonce + crypto_secretbox_NONCEBYTES,
                                  sealedSize - crypto_secretbox_NONCEBYTES, nonce, key_.data()) != 0)
-    return stored;
+    return std::nullopt;
   return std::string(clear.begin(), clear.end());
 }

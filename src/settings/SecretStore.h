@@ -27,9 +27,12 @@ class TSecretStore {
   // The Base64 text to store; nullopt when no key could be found or made (LastError says why).
   // The caller must then not store the clear text in its place.
   std::optional<std::string> Protect(const std::string& clear);
-  // The clear text of a value made by Protect for this user. A value that is not Base64, or
-  // does not open under this user's key, is returned unchanged: it is a value written in clear.
-  std::string Unprotect(const std::string& stored);
+  // The clear text of a value made by Protect for this user. A value that is not Base64, or is
+  // too short to hold a nonce and a MAC, is returned unchanged: it is a value written in clear.
+  // nullopt for a value of the protected form that does not open under this user's key (another
+  // user's, or a key file that was lost): using it as the password, or protecting it again,
+  // would lose it for its own user too.
+  std::optional<std::string> Unprotect(const std::string& stored);
 
   const std::filesystem::path& KeyPath() const { return keyPath_; }
   // Why the last operation could not use the key; empty when it could.

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <random>
+
+#include "toolkit/ReplacingFile.h"
 
 namespace {
 
@@ -104,17 +104,6 @@ std::string FolderOfNative(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A hidden name beside the target that no other run or search will pick up.
-std::string TemporaryNameBeside(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  static std::mt19937 random{std::random_device{}()};
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  return folder + "." + name + ".stowmaster-" + std::to_string(getpid()) + "-" +
-         std::to_string(counter++) + "-" + std::to_string(random() % 100000);
-}
-
 ssize_t WriteSome(int fd, const void* data, std::size_t size) {
   return writer ? writer(fd, data, size) : ::write(fd, data, size);
 }
@@ -145,7 +134,7 @@ bool CopyData(int from, int to) {
 bool WriteCopy(const std::string& source, const std::string& temp) {
   const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return false;
-  const int to = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int to = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (to < 0) {
     ::close(from);
     return false;
@@ -263,7 +252,7 @@ TLocalReplacement::TLocalReplacement(const std::string& target) {
   const auto native = NativeLocalPath(target);
   if (!native || native->back() == '/' || !IsFolder(FolderOfNative(*native))) return;
   target_ = *native;
-  temp_ = TemporaryNameBeside(target_);
+  temp_ = RandomNameBeside(target_);
 }
 
 TLocalReplacement::~TLocalReplacement() {

@@ -9,9 +9,12 @@
 #include "usb/UsbRunState.h"
 
 const char* const kUsbAccessDeniedText =
-    "Toppy found, but it cannot be opened: permission denied - install the udev rule "
-    "60-stowmaster-toppy.rules, run \"udevadm control --reload\", then unplug the Toppy and "
-    "plug it in again";
+    "Toppy found, but it cannot be opened: permission denied - Stowmaster's udev rule "
+    "/usr/lib/udev/rules.d/60-stowmaster-toppy.rules gives access; with it in place, run "
+    "\"sudo udevadm control --reload-rules && sudo udevadm trigger\"";
+const char* const kUsbBusyText =
+    "Toppy found, but another program is using it - close the other program that talks to the "
+    "Toppy";
 
 namespace {
 
@@ -60,6 +63,7 @@ void TEventHandler::HandleTryNotify(TTopfieldReceiver&) {
 }
 
 void TEventHandler::HandleAfterNotify(TTopfieldReceiver&) {
+  reportedProblem_ = nullptr;
   ShowProgressMsg("Topfield device found. Ready to proceed.", false, DisplayRun.MsgTime);
   if (RunParked()) {
     parkWatch_.SetEnabled(false);
@@ -78,9 +82,20 @@ void TEventHandler::HandleCopyFailed(TTopfieldReceiver&) {
 }
 
 void TEventHandler::HandleAccessDenied(TTopfieldReceiver&) {
-  if (!RunParked() || DisplayRun.LastMessage == kUsbAccessDeniedText) return;
-  ShowProgressMsg(kUsbAccessDeniedText, true, -1);
-  ShowHelpText("If you correct the problem installation will proceed");
+  ReportOpenProblem(kUsbAccessDeniedText);
+}
+
+void TEventHandler::HandleBusy(TTopfieldReceiver&) {
+  ReportOpenProblem(kUsbBusyText);
+}
+
+// Said once for as long as the problem stays: when device notification starts it comes just
+// before the communication check's own report; a parked run also gets its help line again.
+void TEventHandler::ReportOpenProblem(const char* text) {
+  if (reportedProblem_ == text) return;
+  reportedProblem_ = text;
+  ShowProgressMsg(text, true, -1);
+  if (RunParked()) ShowHelpText("If you correct the problem installation will proceed");
 }
 
 void TEventHandler::HandleError(TTopfieldReceiver&, const std::string& message) {

@@ -19,8 +19,10 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   void HandleAfterNotify(TTopfieldReceiver& sender);
   void HandleCopyFinished(TTopfieldReceiver& sender);
   void HandleCopyFailed(TTopfieldReceiver& sender);
-  // A receiver is plugged in that this user may not open: says what to do, while the run waits.
+  // A receiver is plugged in that this user may not open, or that another program holds: says
+  // what to do.
   void HandleAccessDenied(TTopfieldReceiver& sender);
+  void HandleBusy(TTopfieldReceiver& sender);
   // An error raised while the component handled a notice, in place of an error box.
   void HandleError(TTopfieldReceiver& sender, const std::string& message);
 
@@ -29,16 +31,20 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   std::function<void(bool failed)> OnTransferEnd;
 
  private:
+  void ReportOpenProblem(const char* text);
   void WatchForPark();
   void ResumeIfAnswering();
 
   // A receiver found while the communication check was still reporting comes too early to
   // resume the run; this watch resumes it once the run has parked.
   TTimer parkWatch_;
+  const char* reportedProblem_ = nullptr;
 };
 
-// Shown while a parked run waits and the receiver cannot be opened for lack of permission.
+// Shown when a receiver is attached but cannot be opened for lack of permission, or because
+// another program holds it.
 extern const char* const kUsbAccessDeniedText;
+extern const char* const kUsbBusyText;
 
 // What a parked run does once its receiver is found: the rest of the run, which the program's
 // entry supplies (clearing the failure of the first attempt, the statements, then the wrap-up),

@@ -97,6 +97,9 @@ bool TTopfieldReceiver::RequestListing(const std::string& folder, const std::str
       }
       if (!library_->UsbCommandSend(UsbCommand::kReplyOk, nullptr, 0)) break;
     } else if (command == UsbCommand::kListEnd) {
+      // Acknowledged like each entries packet: some receivers wait for it before taking the
+      // next request.
+      library_->UsbCommandSend(UsbCommand::kReplyOk, nullptr, 0);
       ended = true;
       break;
     } else {
@@ -119,6 +122,7 @@ bool TTopfieldReceiver::RequestListing(const std::string& folder, const std::str
 bool TTopfieldReceiver::SendAndReadShort(uint32_t command, const std::vector<uint8_t>& payload,
                                          uint32_t& code) {
   code = ExchangeCode::kNotConnected;
+  answerLost_ = false;
   if (!connected_) return false;
   Lock lock(exchangeLock_);
   if (!library_->UsbCommandSend(command, payload.data(), static_cast<uint32_t>(payload.size()))) {
@@ -138,6 +142,7 @@ bool TTopfieldReceiver::SendAndReadShort(uint32_t command, const std::vector<uin
     }
     fault = ReplyFault::kCommand;
   }
+  answerLost_ = fault != ReplyFault::kCommand;
   code = connected_ ? ReceiverErrorCode(fault) : ExchangeCode::kNotConnected;
   return false;
 }

@@ -89,7 +89,8 @@ void TTopfieldReceiver::MkDir(const std::string& path) {
   bool made = false;
   if (split.HasBoth() && !FolderExists(split.Full) && FolderExists(split.Parent)) {
     uint32_t code = 0;
-    made = WithRetry([&] { return RequestMakeDir(split.Full, code); });
+    made = WithCheckedRetry([&] { return RequestMakeDir(split.Full, code); },
+                            [&] { return Presence(split.Full, true) == TPresence::kPresent; });
   }
   if (!made) throw EPvrError("Can not create directory.", PvrError::kDirectory);
 }
@@ -108,7 +109,8 @@ void TTopfieldReceiver::RmDir(const std::string& path) {
   bool removed = false;
   if (split.HasBoth() && FolderExists(split.Full) && DirectoryIsEmpty(split.Full)) {
     uint32_t code = 0;
-    removed = WithRetry([&] { return RequestDelete(split.Full, code); });
+    removed = WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
+                               [&] { return Presence(split.Full, true) == TPresence::kAbsent; });
   }
   if (!removed) throw EPvrError("Can not remove directory.", PvrError::kDirectory);
 }
@@ -129,12 +131,15 @@ bool TTopfieldReceiver::DeleteFile(const std::string& path) {
   if (!split.HasBoth() || !GetFileInfo(split.Full, info) || (info.Attr & FileAttr::kReadOnly) != 0)
     return false;
   uint32_t code = 0;
-  return WithRetry([&] { return RequestDelete(split.Full, code); });
+  return WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
+                          [&] { return Presence(split.Full, false) == TPresence::kAbsent; });
 }
 
 bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& dest) {
   // One transfer at a time: the library runs one, and the locks are held for one.
-  if (!connected_ || transferRunning_) return false;
+  if (transferRunning_) return false;
+  leftBehind_.clear();
+  if (!connected_) return false;
   const bool fromReceiver = !source.empty() && source.front() == driveChar_;
   const bool toReceiver = !dest.empty() && dest.front() == driveChar_;
   if (fromReceiver == toReceiver) return false;
@@ -146,8 +151,7 @@ bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& d
   const bool started = fromReceiver
                            ? library_->UsbTaskFileReceive(dest, receiverPath, window_->Handle(),
                                                           WindowItem::kFileReceive)
-                           : library_->UsbTaskFileSend(receiverPath, source, window_->Handle(),
-                                                       WindowItem::kFileSend);
+                           : StartUpload(receiverPath, source);
   if (!started) {
     transferRunning_ = false;
     ReleaseTransferLocks();
@@ -179,10 +183,16 @@ void TTopfieldReceiver::ReleaseTransferLocks() {
 
 void TTopfieldReceiver::TransferEnd(TWindowMessage& message) {
   if (!transferRunning_) return;  // not ours, or already ended: default handling
+  message.Handled = true;
+  bool succeeded = message.Data.lParam == STOWMASTER_TRANSFER_SUCCESS;
+  if (replacement_) {
+    const TUploadEnd end = EndUpload(succeeded);
+    if (end == TUploadEnd::kRunning) return;  // the plain upload's own end notice follows
+    succeeded = end == TUploadEnd::kSucceeded;
+  }
   transferRunning_ = false;
   ReleaseTransferLocks();
-  message.Handled = true;
-  Raise(message.Data.lParam == STOWMASTER_TRANSFER_SUCCESS ? OnAfterCopyFile : OnCopyFileFailed);
+  Raise(succeeded ? OnAfterCopyFile : OnCopyFileFailed);
 }
 
 // The receiver left while a transfer ran: its end notice may never come, or come after the
@@ -190,6 +200,7 @@ void TTopfieldReceiver::TransferEnd(TWindowMessage& message) {
 void TTopfieldReceiver::EndTransferCutOff() {
   if (!transferRunning_) return;
   transferRunning_ = false;
+  replacement_.reset();  // what was written under the temporary name stays until a later upload
   ReleaseTransferLocks();
   Raise(OnCopyFileFailed);
 }

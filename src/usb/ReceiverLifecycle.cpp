@@ -1,4 +1,7 @@
 // The component's life: construction, device notification, and the window messages.
+#include <atomic>
+#include <thread>
+
 #include "toolkit/EventLoop.h"
 #include "toolkit/ProcessExit.h"
 #include "usb/DeviceAccess.h"
@@ -6,6 +9,8 @@
 
 namespace {
 constexpr uintptr_t kPollTimerId = 1;
+// Wakes the window thread when the library has opened a receiver or given up; handled by no one.
+constexpr uint32_t kWmOpenSettled = 0x0400;
 }  // namespace
 
 std::shared_ptr<TTopfieldReceiver> TTopfieldReceiver::Create(
@@ -48,14 +53,42 @@ void TTopfieldReceiver::StartDeviceNotification() {
   if (notificationStarted_)
     throw EPvrError("Device notification is already started.", PvrError::kNotificationStarted);
   Raise(OnBeforeNotifyDevice);
-  const bool present = library_->StartPnpNotice(window_->Handle());
   notificationStarted_ = true;
-  if (present) {
+  if (OpenPresentReceiver()) {
     SendCommand(WindowItem::kConnect);
     return;
   }
+  ReportOpenProblem();
   Raise(OnTryNotifyDevice);
   StartPollTimer();
+}
+
+// Opening a receiver that is there takes as long as it needs to answer READY, many seconds when
+// its disk spins up. The library does it on a thread of its own; the window thread waits the way
+// every wait of the run does, serving events meanwhile. The outcome is posted through the
+// message window, whose handle stays safe to post to after the component is gone.
+bool TTopfieldReceiver::OpenPresentReceiver() {
+  if (!HasLoop()) return library_->StartPnpNotice(window_->Handle());
+  struct TOutcome {
+    std::atomic<bool> Done{false};
+    std::atomic<bool> Present{false};
+  };
+  auto outcome = std::make_shared<TOutcome>();
+  std::thread([library = library_, handle = *window_->Handle(), outcome] {
+    outcome->Present.store(library->StartPnpNotice(&handle));
+    outcome->Done.store(true);
+    handle.post(handle.context, kWmOpenSettled, 0, StowmasterNoticeData{});
+  }).detach();
+  WaitUntil([&outcome] { return outcome->Done.load(); });
+  return outcome->Present.load();
+}
+
+void TTopfieldReceiver::ReportOpenProblem() {
+  int problem = library_->UsbOpenProblem();
+  if (problem == STOWMASTER_OPEN_PROBLEM_NONE && ReceiverAccessDenied && ReceiverAccessDenied())
+    problem = STOWMASTER_OPEN_PROBLEM_ACCESS_DENIED;
+  if (problem == STOWMASTER_OPEN_PROBLEM_ACCESS_DENIED) Raise(OnDeviceAccessDenied);
+  if (problem == STOWMASTER_OPEN_PROBLEM_BUSY) Raise(OnDeviceBusy);
 }
 
 void TTopfieldReceiver::WindowProc(TWindowMessage& message) {
@@ -166,11 +199,13 @@ void TTopfieldReceiver::OnTimer(TWindowMessage& message) {
   // A tick queued before the timer stopped is stale.
   if (message.WParam != kPollTimerId || !pollTimer_.Enabled()) return;
   message.Handled = true;
+  // Neither call holds the window: the library opens a receiver on its own thread and reports
+  // it here, or by an arrival notice, once it has answered.
   if (library_->TryDeviceOpen() && library_->DeviceArrival(nullptr)) {
     SendCommand(WindowItem::kConnect);
     return;
   }
-  if (ReceiverAccessDenied && ReceiverAccessDenied()) Raise(OnDeviceAccessDenied);
+  ReportOpenProblem();
 }
 
 void TTopfieldReceiver::StartPollTimer() {

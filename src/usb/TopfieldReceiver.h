@@ -33,13 +33,17 @@ constexpr int kLength = 5;
 
 // Command codes of the exchanges.
 namespace UsbCommand {
+constexpr uint32_t kFail = 0x0001;
 constexpr uint32_t kReplyOk = 0x0002;
 constexpr uint32_t kResetRequest = 0x0101;
 constexpr uint32_t kTurboRequest = 0x0102;
+constexpr uint32_t kDiskSizeRequest = 0x1000;
+constexpr uint32_t kDiskSizeReply = 0x1001;
 constexpr uint32_t kListRequest = 0x1002;
 constexpr uint32_t kListEntries = 0x1003;
 constexpr uint32_t kListEnd = 0x1004;
 constexpr uint32_t kDeleteRequest = 0x1005;
+constexpr uint32_t kRenameRequest = 0x1006;
 constexpr uint32_t kMakeDirRequest = 0x1007;
 }  // namespace UsbCommand
 
@@ -92,6 +96,10 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
                       std::shared_ptr<TListing>& listing, uint32_t& code);
   bool RequestMakeDir(const std::string& path, uint32_t& code);
   bool RequestDelete(const std::string& path, uint32_t& code);
+  // The disk's size and free space in KiB.
+  bool RequestDiskSize(uint32_t& totalKiB, uint32_t& freeKiB, uint32_t& code);
+  // refused is true when the receiver answered FAIL: it will not rename.
+  bool RequestRename(const std::string& from, const std::string& to, uint32_t& code, bool& refused);
   void ResetReceiver();
   bool TurboMode() const { return turboMode_; }
   void SetTurboMode(bool on);
@@ -116,6 +124,12 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool DeleteFile(const std::string& path);
   bool CopyFile(const std::string& source, const std::string& dest);
   int CopyPercent() const;
+  // The free space the receiver reports, in bytes, retried as a listing is; false when it
+  // reports none.
+  bool FreeSpace(uint64_t& bytes);
+  // The internal path under which the last upload left its whole new file because the link was
+  // cut after the old file was deleted; empty when it did not.
+  const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
   bool FolderExists(const std::string& path);
   bool DirectoryIsEmpty(const std::string& path);
   bool GetFileInfo(const std::string& path, TTopfieldFileInfo& info);
@@ -128,9 +142,11 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   TNotifyEvent OnBeforeCopyFile;
   TNotifyEvent OnAfterCopyFile;
   TNotifyEvent OnCopyFileFailed;
-  // A receiver is plugged in but the system does not let this user open it. Raised at every
-  // poll that finds it so.
+  // A receiver is plugged in but the system does not let this user open it. Raised when device
+  // notification finds it so, and at every poll that does.
   TNotifyEvent OnDeviceAccessDenied;
+  // Likewise for a receiver that another program has claimed.
+  TNotifyEvent OnDeviceBusy;
   // An error raised while a window message was handled; it does not reach whoever caused the
   // message.
   TErrorEvent OnHandlerError;
@@ -146,11 +162,23 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // Tries while connected until an attempt succeeds, at most AttemptRetry + 1 times.
   bool WithRetry(const std::function<bool()>& attempt);
   bool SendAndReadShort(uint32_t command, const std::vector<uint8_t>& payload, uint32_t& code);
+  // A request answered by one short packet of any command; false, with the code, when none
+  // usable came.
+  bool SendAndReadPacket(uint32_t command, const std::vector<uint8_t>& payload, uint32_t& reply,
+                         std::vector<uint8_t>& replyPayload, uint32_t& code);
   uint32_t FindMatch(TTopfieldSearchRec& rec, std::size_t from);
   void FillRecord(TTopfieldSearchRec& rec, const TListing& listing, std::size_t index,
                   const std::string& name, uint32_t bits);
   struct TSplitPath;
   TSplitPath Split(const std::string& path, bool dropTrailing) const;
+
+  bool OpenPresentReceiver();
+  void ReportOpenProblem();
+  // Retries a request whose effect shows in its folder's listing; see ReceiverRetry.cpp.
+  bool WithCheckedRetry(const std::function<bool()>& attempt,
+                        const std::function<bool()>& outcomeListed);
+  enum class TPresence { kPresent, kAbsent, kUnknown };
+  TPresence Presence(const std::string& path, bool folder);
 
   void Raise(const TNotifyEvent& event);
   void SendCommand(uintptr_t itemId);
@@ -166,6 +194,22 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   void ReleaseTransferLocks();
   void EndTransferCutOff();
 
+  // An upload that replaces its target only once the whole file arrived (ReceiverReplace.cpp).
+  struct TReplacement {
+    std::string Target;
+    std::string Temporary;
+    std::string Source;
+  };
+  enum class TUploadEnd { kSucceeded, kFailed, kRunning };
+  enum class TReplaceOutcome { kReplaced, kTargetKept, kRenameRefused, kLeftBehind };
+  bool StartUpload(const std::string& receiverPath, const std::string& source);
+  bool StartSend(const std::string& receiverPath, const std::string& source);
+  TUploadEnd EndUpload(bool transferred);
+  TReplaceOutcome ReplaceTarget(const TReplacement& job);
+  TReplaceOutcome RenameIntoPlace(const TReplacement& job);
+  bool HoldsEntry(const std::string& path, bool& present, bool& isFolder);
+  void DropTemporary(const std::string& path);
+
   std::shared_ptr<const TUsbLibrary> library_;
   bool notificationStarted_ = false;
   bool connected_ = false;
@@ -176,10 +220,15 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   uint16_t deviceVersion_ = 0;
   bool transferRunning_ = false;
   bool transferLocksHeld_ = false;
+  // The last request was sent, but no usable reply to it came: it may have been carried out.
+  bool answerLost_ = false;
   bool turboMode_ = false;
   uint8_t attemptRetry_ = 3;
   std::string currentFolder_ = "\\";
   char driveChar_ = '#';
+  std::unique_ptr<TReplacement> replacement_;  // set while an upload to a temporary name runs
+  bool renameRefused_ = false;                 // this receiver answered FAIL to a rename
+  std::string leftBehind_;
 
   std::recursive_mutex exchangeLock_;
   std::recursive_mutex deleteLock_;

@@ -69,6 +69,7 @@ std::shared_ptr<const TUsbLibrary> TUsbLibrary::Load(const std::string& fileName
 #define STOWMASTER_LOOKUP(name) \
   functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));
     STOWMASTER_USB_FUNCTIONS(STOWMASTER_LOOKUP)
+    STOWMASTER_LOOKUP(UsbOpenProblem)
 #undef STOWMASTER_LOOKUP
     return std::make_shared<const TUsbLibrary>(functions, true);
   }
@@ -102,6 +103,10 @@ bool TUsbLibrary::DeviceRemoval(const char* deviceName) const {
 
 bool TUsbLibrary::TryDeviceOpen() const {
   return fn_.TryDeviceOpen && fn_.TryDeviceOpen() != 0;
+}
+
+int TUsbLibrary::UsbOpenProblem() const {
+  return fn_.UsbOpenProblem ? fn_.UsbOpenProblem() : STOWMASTER_OPEN_PROBLEM_NONE;
 }
 
 bool TUsbLibrary::GetDeviceVidPid(uint32_t& vendorId, uint32_t& productId) const {

@@ -20,6 +20,8 @@ struct TUsbFunctions {
 #define STOWMASTER_ENTRY(name) decltype(&::name) name = nullptr;
   STOWMASTER_USB_FUNCTIONS(STOWMASTER_ENTRY)
 #undef STOWMASTER_ENTRY
+  // Looked up as well, but not required: without it, no reason for a failed opening is known.
+  decltype(&::UsbOpenProblem) UsbOpenProblem = nullptr;
 };
 
 // One loaded USB access library. A file stays loaded until the process ends, so notices that
@@ -45,6 +47,8 @@ class TUsbLibrary {
   bool DeviceArrival(const char* deviceName) const;
   bool DeviceRemoval(const char* deviceName) const;
   bool TryDeviceOpen() const;
+  // STOWMASTER_OPEN_PROBLEM_*; none when the library cannot tell.
+  int UsbOpenProblem() const;
   bool GetDeviceVidPid(uint32_t& vendorId, uint32_t& productId) const;
   bool GetDeviceVersion(uint16_t& version) const;
   bool UsbCommandSend(uint32_t command, const uint8_t* payload, uint32_t length) const;

@@ -57,3 +57,20 @@ TEST(CommandLine, AFolderGivenAsTheScriptIsReported) {
   EXPECT_EQ(outcome.status, -1);
   EXPECT_NE(outcome.err.find("is a folder, not a script"), std::string::npos);
 }
+
+TEST(CommandLine, CheckAndDemoAreOptions) {
+  ScratchFolder package;
+  TProgramOptions options;
+  Outcome outcome = Prepare({"--check", "--package", package.Path().string(), "A.cfg"}, options);
+  EXPECT_EQ(outcome.status, -1);
+  EXPECT_TRUE(options.Check);
+  EXPECT_EQ(options.ScriptArgument, "A.cfg");
+  TProgramOptions demo;
+  outcome = Prepare({"--demo"}, demo);
+  EXPECT_EQ(outcome.status, -1);
+  EXPECT_TRUE(ProgramDemoMode());
+  SetProgramDemoMode(false);
+  outcome = Prepare({"--help"}, demo);
+  EXPECT_NE(outcome.out.find("--check"), std::string::npos);
+  EXPECT_NE(outcome.out.find("--demo"), std::string::npos);
+}

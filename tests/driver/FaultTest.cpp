@@ -53,7 +53,7 @@ TEST_P(FaultTest, UploadAndDownloadEndWithTheExpectedNotice) {
     const auto arrival = window_.WaitFor(STOWMASTER_WM_DEVICECHANGE);
     ASSERT_TRUE(arrival);
     EXPECT_EQ(arrival->wParam, STOWMASTER_DBT_DEVICEARRIVAL);
-    ASSERT_TRUE(engine_->DeviceArrival(arrival->data.deviceName));
+    ASSERT_TRUE(OpenOnArrival(arrival->data.deviceName));
   };
 
   EXPECT_EQ(Upload("\\up.bin", source), c.transferSucceeds);
@@ -99,8 +99,7 @@ TEST_F(ReplyFaultTest, BadRepliesReachTheReaderAsReceived) {
   EXPECT_LT(shortLength, 8u) << "fewer bytes than the Length field claims";
 
   sim_->SetFault(SimFault::kWrongCommand);
-  ASSERT_EQ(readAfterReady(), 8u);
-  EXPECT_NE(Load32(buffer + 4), static_cast<uint32_t>(kSuccess));
+  EXPECT_EQ(readAfterReady(), 0u) << "a reply that answers nothing asked is dropped";
 
   sim_->SetFault(SimFault::kNoReply);
   EXPECT_EQ(readAfterReady(), 0u);

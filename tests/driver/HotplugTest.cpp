@@ -2,6 +2,8 @@
 // and removals reach the window through its post function, with the device name copied along.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "SimEngineFixture.h"
 
 using stowmaster::sim::SimTransport;
@@ -33,7 +35,7 @@ TEST_F(HotplugTest, ArrivalAndRemovalReachTheWindow) {
   EXPECT_EQ(arrival->wParam, STOWMASTER_DBT_DEVICEARRIVAL);
   EXPECT_EQ(arrival->data.deviceType, STOWMASTER_DBT_DEVTYP_DEVICEINTERFACE);
   EXPECT_EQ(arrival->DeviceName(), SimTransport::kDeviceName);
-  EXPECT_TRUE(engine_->DeviceArrival(arrival->data.deviceName));
+  EXPECT_TRUE(OpenOnArrival(arrival->data.deviceName));
   EXPECT_TRUE(engine_->IsOpen());
 
   sim_->Unplug();
@@ -47,10 +49,17 @@ TEST_F(HotplugTest, ArrivalAndRemovalReachTheWindow) {
   EXPECT_TRUE(window_.Pending().empty()) << "one notice per event";
 }
 
+// The poll never waits for the receiver: the first call begins opening it, a later one finds it
+// answered.
 TEST_F(HotplugTest, PollingFindsAReceiverWithoutNotices) {
   EXPECT_FALSE(engine_->StartPnpNotice(nullptr));
   ASSERT_TRUE(sim_->Plug());
-  EXPECT_TRUE(engine_->TryDeviceOpen());
+  bool found = engine_->TryDeviceOpen();
+  for (int poll = 0; poll < 2000 && !found; ++poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    found = engine_->TryDeviceOpen();
+  }
+  EXPECT_TRUE(found);
   EXPECT_TRUE(engine_->DeviceArrival(nullptr));
   EXPECT_TRUE(engine_->CommandSend(stowmaster::usb::kReady, nullptr, 0));
 }

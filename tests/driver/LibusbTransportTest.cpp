@@ -7,8 +7,12 @@
 #include "TestWindow.h"
 
 TEST(LibusbTransportTest, InstalledLibraryReportsNoDevice) {
-  stowmaster::usb::LibusbTransport probe;
-  if (probe.Probe()) GTEST_SKIP() << "a receiver is attached to this machine";
+  {
+    stowmaster::usb::LibusbTransport probe;
+    std::string name;
+    if (probe.Open("", name) != stowmaster::usb::OpenResult::kNoDevice)
+      GTEST_SKIP() << "a receiver is attached to this machine";
+  }
 
   for (const char* file : {"XP.DLL", "Vista.DLL"}) {
     LoadedLibrary lib(std::string(STOWMASTER_BINARY_DIR) + "/lib/stowmaster/" + file);

@@ -82,13 +82,15 @@ TEST(FramePacketTest, OddLengthIsPaddedAndSwappedBackWhole) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.payload)), "\\A");
 }
 
-TEST(FramePacketTest, NoTransferIsAMultipleOf512Bytes) {
+// A transfer of a multiple of 64 bytes (the full-speed packet size, which covers the multiples
+// of 512) never ends for a receiver behind a USB 1.1 hub.
+TEST(FramePacketTest, NoTransferIsAMultipleOf64Bytes) {
   const std::vector<uint8_t> zeros(kMaxPayload);
-  for (size_t block = 512; block <= kMaxPacket + 512; block += 512) {
+  for (size_t block = 64; block <= kMaxPacket + 64; block += 64) {
     for (size_t packet = block - 3; packet <= block + 1 && packet <= kMaxPacket; ++packet) {
       if (packet < kHeaderSize) continue;
       const size_t wire = FramePacket(kFileData, zeros.data(), packet - kHeaderSize).size();
-      ASSERT_NE(wire % 512, 0u) << "packet " << packet;
+      ASSERT_NE(wire % 64, 0u) << "packet " << packet;
       ASSERT_GE(wire, packet);
     }
   }
@@ -101,7 +103,7 @@ TEST(FramePacketTest, DataChunksAreShortenedInsteadOfPadded) {
     ASSERT_LE(length, wanted);
     ASSERT_GE(length + 2, wanted);
     const size_t packet = 16 + length;
-    ASSERT_NE((packet + (packet & 1)) % 512, 0u) << "wanted " << wanted;
+    ASSERT_NE((packet + (packet & 1)) % 64, 0u) << "wanted " << wanted;
   }
   EXPECT_EQ(ChunkLength(kFileChunk), kFileChunk);
 }

@@ -28,6 +28,12 @@ class SimEngineTest : public ::testing::Test {
     ASSERT_TRUE(engine_->StartPnpNotice(window_.Handle()));
   }
 
+  // Opens the receiver an arrival notice named, as the program does.
+  bool OpenOnArrival(const char* name) {
+    return ::OpenOnArrival(
+        window_, [this](const char* n) { return engine_->DeviceArrival(n) ? 1 : 0; }, name);
+  }
+
   // Runs one transfer to its end notice; the notice's success, or nothing when none came.
   std::optional<bool> Upload(const std::string& receiverPath, const std::string& localPath) {
     if (!engine_->StartUpload(receiverPath.c_str(), localPath.c_str(), window_.Handle(), 4000))

@@ -28,7 +28,7 @@ TEST(SimEnvironmentTest, PackageCopyServesTheDiskFolderAndArrivesAfterTheDelay) 
   EXPECT_FALSE(LIB_FN(lib, StartPnpNotice)(window.Handle())) << "not there yet";
   const auto arrival = window.WaitFor(STOWMASTER_WM_DEVICECHANGE);
   ASSERT_TRUE(arrival);
-  ASSERT_TRUE(LIB_FN(lib, DeviceArrival)(arrival->data.deviceName));
+  ASSERT_TRUE(OpenOnArrival(window, LIB_FN(lib, DeviceArrival), arrival->data.deviceName));
 
   const fs::path target = package.Path() / "Old.tap";
   ASSERT_TRUE(LIB_FN(lib, UsbTaskFileReceive)(target.c_str(), "\\ProgramFiles\\Old.tap",

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,3 +62,13 @@ class TestWindow {
   std::condition_variable changed_;
   std::vector<Notice> notices_;
 };
+
+// A receiver reported by an arrival notice is opened on the library's thread: the first call of
+// DeviceArrival begins it, and a second arrival notice comes once the receiver has answered.
+inline bool OpenOnArrival(TestWindow& window, const std::function<int(const char*)>& arrival,
+                          const char* name) {
+  if (arrival(name)) return true;
+  const auto answered =
+      window.WaitFor(STOWMASTER_WM_DEVICECHANGE, uintptr_t{STOWMASTER_DBT_DEVICEARRIVAL});
+  return answered && arrival(answered->data.deviceName);
+}

@@ -30,6 +30,22 @@ TEST(SafeFileWriter, ReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(EntriesIn(scratch.Path()), 1u);
 }
 
+// A download whose target is a link to a file elsewhere replaces the link; the file it pointed
+// at stays byte for byte.
+TEST(SafeFileWriter, ALinkAtTheTargetIsReplacedNeverWrittenThrough) {
+  ScratchFolder scratch;
+  const std::string outside = scratch.Write("outside.txt", "precious").string();
+  const auto target = scratch.Path() / "good.tap";
+  std::filesystem::create_symlink(outside, target);
+  TSafeFileWriter writer(target.string());
+  writer.Write("downloaded", 10);
+  writer.Commit();
+  EXPECT_FALSE(std::filesystem::is_symlink(target));
+  EXPECT_EQ(scratch.Read("good.tap"), "downloaded");
+  EXPECT_EQ(scratch.Read("outside.txt"), "precious");
+  EXPECT_EQ(EntriesIn(scratch.Path()), 2u);
+}
+
 TEST(SafeFileWriter, FailsClearlyWhenTheFolderIsMissing) {
   ScratchFolder scratch;
   const std::string target = (scratch.Path() / "missing" / "x.tap").string();

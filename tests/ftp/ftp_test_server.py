@@ -11,17 +11,24 @@ made), "stall_data" (the data connection opens and stays silent), "stall_after_l
 connection closes), "echo_pass" (the login is refused with a reply that repeats the password),
 "foreign_data" (every data connection comes from 127.0.0.2, as a third host's would),
 "short_retr" (RETR sends the first half of the file, then reports success), "short_retr_no_size"
-(the same, and SIZE is not implemented), and raw-socket modes "silent", "cut_greeting",
-"multiline_eof", "endless_greeting", "full_backlog".
+(the same, and SIZE is not implemented),
+"no_rename_over" (RNTO onto an existing file is refused), "no_rename" (RNFR is refused),
+"die_during_stor" (uploads crawl, and the server is killed 0.3 s after a STOR begins),
+"die_after_delete" (as "no_rename_over", and the server is killed once it has deleted a file for
+DELE, before it answers),
+and raw-socket modes "silent", "cut_greeting", "multiline_eof",
+"endless_greeting", "full_backlog".
 """
 import json
+import os
+import signal
 import socket
 import sys
 import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import ActiveDTP, FTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -115,6 +122,42 @@ class ShortRetrNoSizeHandler(ShortRetrHandler):
         self.respond('502 Command not implemented.')
 
 
+def killed():
+    os.kill(os.getpid(), signal.SIGKILL)
+
+
+class NoRenameOverHandler(ToppyHandler):
+    def ftp_RNTO(self, path):
+        if os.path.exists(path):
+            self.respond('550 Will not rename over an existing file.')
+            return
+        return ToppyHandler.ftp_RNTO(self, path)
+
+
+class NoRenameHandler(ToppyHandler):
+    def ftp_RNFR(self, path):
+        self.respond('502 Command not implemented.')
+
+
+class SlowDTPHandler(ThrottledDTPHandler):
+    read_limit = 32 * 1024
+
+
+class DieDuringStorHandler(ToppyHandler):
+    # Uploads crawl, and the server is killed soon after one has begun.
+    dtp_handler = SlowDTPHandler
+
+    def ftp_STOR(self, file, mode='w'):
+        self.ioloop.call_later(0.3, killed)
+        return ToppyHandler.ftp_STOR(self, file, mode)
+
+
+class DieAfterDeleteHandler(NoRenameOverHandler):
+    def ftp_DELE(self, path):
+        os.remove(path)
+        killed()
+
+
 HANDLERS = {
     'normal': ToppyHandler,
     'lowercase_pwd': LowercasePwdHandler,
@@ -128,6 +171,10 @@ HANDLERS = {
     'foreign_data': ForeignDataHandler,
     'short_retr': ShortRetrHandler,
     'short_retr_no_size': ShortRetrNoSizeHandler,
+    'no_rename_over': NoRenameOverHandler,
+    'no_rename': NoRenameHandler,
+    'die_during_stor': DieDuringStorHandler,
+    'die_after_delete': DieAfterDeleteHandler,
 }
 
 

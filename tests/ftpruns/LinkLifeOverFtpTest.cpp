@@ -113,9 +113,11 @@ TEST_F(LinkLifeOverFtpTest, KeepAliveOnAConnectionThatWentAwayIsSilentAndHarmles
 
 enum class TCut { Kill, Freeze };
 
+enum class TWay { Up, Down, Across };
+
 struct TCutCase {
   const char* Name;
-  bool Upload;
+  TWay Way;
   TCut Cut;
 };
 
@@ -165,14 +167,34 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
   if (c.Cut == TCut::Freeze) UseClientTimeout(std::chrono::milliseconds(1000));
   const std::string big(16 * 1024 * 1024, 'b');
   const std::string app = package->Path().string();
+  const std::string goodOld = "the good old copy";
+  // Across, the download comes first and must get through: a smaller file keeps it short, yet
+  // larger than the server's first unthrottled burst.
+  const std::string across(1024 * 1024, 'a');
   Lines reported;
-  if (c.Upload) {
+  if (c.Way == TWay::Up) {
     PackageFile("Source/Big.tap", big);
-    CutDuring("STOR /ProgramFiles/Big.tap");
+    std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << goodOld;
+    CutDuring("STOR /ProgramFiles/Big.tap.~sm");
     RunThenJoin("CopyFile: Big.tap to \\ProgramFiles\\\r\nMkDir: \\ProgramFiles\\After\r\n");
     reported = {"Checking that directory \"#:\\ProgramFiles\" exists",
                 "Copying \"Big.tap\" to \"#:\\ProgramFiles\\Big.tap\"",
                 "Error: Failed to copy \"Big.tap\" to \"#:\\ProgramFiles\\Big.tap\""};
+  } else if (c.Way == TWay::Across) {
+    std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << across;
+    fs::create_directories(OnDisk("ProgramFiles/Sub"));
+    std::ofstream(OnDisk("ProgramFiles/Sub/Big.tap"), std::ios::binary) << goodOld;
+    CutDuring("STOR /ProgramFiles/Sub/Big.tap.~sm");
+    RunThenJoin(
+        "CopyFile: #:\\ProgramFiles\\Big.tap to \\ProgramFiles\\Sub\\\r\n"
+        "MkDir: \\ProgramFiles\\After\r\n");
+    const std::string temporary = "\"" + app + "/Stowmaster.temp\"";
+    reported = {"Checking that directory \"" + app + "\" exists",
+                "Copying \"Big.tap\" to " + temporary,
+                "Successfully copied \"Big.tap\" to " + temporary,
+                "Checking that directory \"#:\\ProgramFiles\\Sub\" exists",
+                "Copying \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\Big.tap\"",
+                "Error: Failed to copy \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\Big.tap\""};
   } else {
     std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << big;
     PackageFile("Big_back.tap", "the good old copy");
@@ -195,10 +217,14 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
     expected.push_back(line);
   EXPECT_EQ(LogFrom(expected.front()), expected);
 
-  if (c.Upload) {
+  if (c.Way == TWay::Up) {
+    EXPECT_TRUE(Read(OnDisk("ProgramFiles/Big.tap")) == goodOld);
     std::error_code error;
-    EXPECT_LT(fs::file_size(OnDisk("ProgramFiles/Big.tap"), error), big.size())
+    EXPECT_LT(fs::file_size(OnDisk("ProgramFiles/Big.tap.~sm"), error), big.size())
         << "cut off while under way";
+  } else if (c.Way == TWay::Across) {
+    EXPECT_TRUE(Read(OnDisk("ProgramFiles/Sub/Big.tap")) == goodOld);
+    EXPECT_TRUE(Read(OnDisk("ProgramFiles/Big.tap")) == across) << "the source stays as it was";
   } else {
     EXPECT_EQ(Read(package->Path() / "Big_back.tap"), "the good old copy");
   }
@@ -207,12 +233,14 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
   EXPECT_EQ(Outcome(), "Something failed");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CutTransferTest,
-                         ::testing::Values(TCutCase{"UploadServerKilled", true, TCut::Kill},
-                                           TCutCase{"UploadServerHangs", true, TCut::Freeze},
-                                           TCutCase{"DownloadServerKilled", false, TCut::Kill},
-                                           TCutCase{"DownloadServerHangs", false, TCut::Freeze}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutTransferTest,
+    ::testing::Values(TCutCase{"UploadServerKilled", TWay::Up, TCut::Kill},
+                      TCutCase{"UploadServerHangs", TWay::Up, TCut::Freeze},
+                      TCutCase{"AcrossServerKilled", TWay::Across, TCut::Kill},
+                      TCutCase{"DownloadServerKilled", TWay::Down, TCut::Kill},
+                      TCutCase{"DownloadServerHangs", TWay::Down, TCut::Freeze}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct TAddressCase {
   const char* Name;

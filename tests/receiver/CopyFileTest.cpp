@@ -278,6 +278,66 @@ TEST_F(CopyFileTest, NamesFromTheReceiverStayInTheirLocalFolder) {
   EXPECT_FALSE(package->Exists("Evil.tap"));
 }
 
+// A package is outside input: a link or ".." must not let it write beside the user's files or
+// send them to the receiver. Nothing outside is read or written; the copy is a failed one.
+TEST_F(CopyFileTest, LocalSidesThatLeadOutsideThePackageAreRefused) {
+  UseUsb();
+  ScratchFolder outside;
+  outside.Write("Own.tap", "the user's own file");
+  fs::create_directory_symlink(outside.Path(), package->Path() / "Destination");
+  fs::create_directory(package->Path() / "Source");
+  fs::create_symlink(outside.Path() / "Own.tap", package->Path() / "Source/Linked.tap");
+  ReceiverFile("ProgramFiles/Guide.ini", "from the receiver");
+  const std::string up = "#:\\ProgramFiles\\";
+  const struct {
+    const char* argument;
+    std::string what;
+  } cases[] = {
+      {"#:\\ProgramFiles\\Guide.ini to Guide.ini",
+       "\"Guide.ini\" to \"" + AppDir() + "Destination\\Guide.ini\""},
+      {"Linked.tap to \\ProgramFiles\\", "\"Linked.tap\" to \"" + up + "Linked.tap\""},
+      {"..\\..\\..\\..\\..\\..\\..\\..\\etc\\hostname to \\ProgramFiles\\",
+       "\"hostname\" to \"" + up + "hostname\""},
+      {"/etc/hostname to \\ProgramFiles\\", "\"hostname\" to \"" + up + "hostname\""},
+  };
+  for (const auto& [argument, what] : cases) {
+    SCOPED_TRACE(argument);
+    ReceiverRun.InstallFailed = false;
+    usb->Calls.clear();
+    DoCopyFile(argument);
+    EXPECT_TRUE(Logged("Error: Failed to copy " + what));
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
+    for (const auto& call : usb->Calls) EXPECT_NE(call.rfind("CopyFile", 0), 0u) << call;
+  }
+  EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Linked.tap"));
+  EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/hostname"));
+  EXPECT_FALSE(outside.Exists("Guide.ini"));
+  EXPECT_EQ(outside.Read("Own.tap"), "the user's own file");
+
+  // Between two local files the copy is skipped, silently as every local copy.
+  DisplayRun.LogLineCount = 0;
+  PackageFile("Source/Plain.tap", "plain");
+  DoCopyFile("Linked.tap to Copy.tap");
+  DoCopyFile("Source\\Plain.tap to Plain.tap");
+  EXPECT_TRUE(Log().empty());
+  EXPECT_FALSE(outside.Exists("Copy.tap"));
+  EXPECT_FALSE(outside.Exists("Plain.tap"));
+}
+
+// The same names held inside the package copy as before.
+TEST_F(CopyFileTest, LinksAndDotsThatStayInThePackageAreFollowed) {
+  UseUsb();
+  PackageFile("Files/Real.tap", "real");
+  fs::create_directory(package->Path() / "Source");
+  fs::create_symlink(package->Path() / "Files/Real.tap", package->Path() / "Source/Linked.tap");
+  fs::create_directories(receiverDisk.Path() / "ProgramFiles");
+  DoCopyFile("Linked.tap to \\ProgramFiles\\");
+  DoCopyFile("Source\\..\\Files\\Real.tap to \\ProgramFiles\\");
+  EXPECT_EQ(receiverDisk.Read("ProgramFiles/Linked.tap"), "real");
+  EXPECT_EQ(receiverDisk.Read("ProgramFiles/Real.tap"), "real");
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
+}
+
 TEST_F(CopyFileTest, ReceiverToReceiverKeepsTheSourcesName) {
   UseUsb();
   ReceiverFile("ProgramFiles/A.tap", "tap");
@@ -299,6 +359,21 @@ TEST_F(CopyFileTest, StaleTemporaryFileIsNeverSentUp) {
   EXPECT_TRUE(Logged("Error: Unable to locate \"Missing.tap\" in selected directory"));
   EXPECT_TRUE(Logged("Error: Unable to locate \"Stowmaster.temp\" in selected directory"));
   EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Sub/Missing.tap"));
+  EXPECT_FALSE(TemporaryFilesLeft());
+}
+
+// A Stowmaster.temp left as a link to a file elsewhere is replaced, never written through.
+TEST_F(CopyFileTest, TemporaryFileThatIsALinkIsReplacedNeverFollowed) {
+  UseUsb();
+  ScratchFolder outside;
+  outside.Write("Own.txt", "the user's own file");
+  fs::create_symlink(outside.Path() / "Own.txt", package->Path() / "Stowmaster.temp");
+  ReceiverFile("ProgramFiles/A.tap", "tap");
+  fs::create_directories(receiverDisk.Path() / "ProgramFiles/Sub");
+  DoCopyFile("#:\\ProgramFiles\\A.tap to #:\\ProgramFiles\\Sub\\");
+  EXPECT_EQ(receiverDisk.Read("ProgramFiles/Sub/A.tap"), "tap");
+  EXPECT_EQ(outside.Read("Own.txt"), "the user's own file");
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 

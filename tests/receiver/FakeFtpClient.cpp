@@ -40,10 +40,24 @@ void TFakeFtpClient::Disconnect() {
   connected_ = false;
 }
 
+// RNFR names a file of the current folder, and the RNTO that follows gives it its new name, over
+// any file of that name, as a Unix server does.
 bool TFakeFtpClient::SendCommand(const std::string& command) {
   Check();
   Commands.push_back(command);
-  return connected_;
+  if (!connected_) return false;
+  const std::string from = renameFrom_;
+  renameFrom_.clear();
+  if (command.rfind("RNFR ", 0) == 0) {
+    renameFrom_ = InCurrent(command.substr(5));
+    return Files.count(renameFrom_) == 1;
+  }
+  if (command.rfind("RNTO ", 0) == 0) {
+    if (Files.count(from) == 0) return false;
+    Files[InCurrent(command.substr(5))] = Files[from];
+    Files.erase(from);
+  }
+  return true;
 }
 
 bool TFakeFtpClient::SetCurrentDirectory(const std::string& ftpPath) {

@@ -42,4 +42,5 @@ class TFakeFtpClient : public TFtpClient {
 
   bool connected_ = false;
   std::string current_ = "/";
+  std::string renameFrom_;
 };

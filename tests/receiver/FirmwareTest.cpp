@@ -36,10 +36,16 @@ TEST_F(FirmwareTest, InvalidFirmwareFiles) {
   PackageFile("Source/New.tfd.tfd", "fw");
   PackageFile("Source/New.tfd.bak", "fw");
   PackageFile("Elsewhere.tfd", "fw");  // a bare name is looked for in Source only
+  // A firmware file outside the package, reached through a link or "..", is never sent.
+  ScratchFolder outside;
+  outside.Write("Outside.tfd", "the user's own file");
+  std::filesystem::create_symlink(outside.Path() / "Outside.tfd",
+                                  package->Path() / "Source/Linked.tfd");
+  const std::string dots = "..\\" + outside.Path().filename().string() + "\\Outside.tfd";
   for (int mode : {0, 1}) {
     ReceiverRun.CommsMode = mode;
-    for (const char* argument :
-         {"New.TFD", "New.tfd.tfd", "New.tfd.bak", "Missing.tfd", "Elsewhere.tfd", "Source\\"}) {
+    for (const std::string argument : {"New.TFD", "New.tfd.tfd", "New.tfd.bak", "Missing.tfd",
+                                       "Elsewhere.tfd", "Source\\", "Linked.tfd", dots.c_str()}) {
       SCOPED_TRACE(std::to_string(mode) + " " + argument);
       ReceiverRun.InstallFailed = false;
       DisplayRun.LogLineCount = 0;

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,7 +126,6 @@ TEST_F(LogFileTest, LogThatCannotBeWrittenNeverKeepsTheWindowOpen) {
   const Case cases[] = {
       {"missing folder", Package("no/such/folder"), "Unknown TAP"},
       {"folder is a file", Package("plain-file"), "Unknown TAP"},
-      {"title with a separator", ReceiverRun.AppDir, "a/b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,8 +143,33 @@ TEST_F(LogFileTest, LogThatCannotBeWrittenNeverKeepsTheWindowOpen) {
     EXPECT_TRUE(form->Closed());
     EXPECT_NE(errors.find("log file was not written"), std::string::npos) << errors;
   }
-  EXPECT_FALSE(package->Exists("a/b_log.txt"));
+}
+
+TEST_F(LogFileTest, ASeparatorInTheTitleKeepsTheLogInItsFolder) {
+  fs::create_directory(package->Path() / "a");
+  form->Title->SetCaption("a/b");
+  LogLines(1);
+  SaveLogFile(ScriptRun.LogFolder);
+  EXPECT_TRUE(package->Exists("a_b_log.txt"));
+  EXPECT_EQ(CrLfLines(package->Read("a_b_log.txt"))[0], "Log file for installation of a/b");
   EXPECT_EQ(Names(package->Path() / "a").size(), 0u);
+}
+
+// A package holding the log's name as a link to a file outside it: the link is replaced by the
+// log, and the file it pointed at stays byte for byte.
+TEST_F(LogFileTest, ALinkInTheLogsPlaceIsReplacedNeverWrittenThrough) {
+  const fs::path outside =
+      package->Path().parent_path() / (package->Path().filename().string() + "-outside");
+  { std::ofstream(outside, std::ios::binary) << "someone's own file\n"; }
+  fs::create_symlink(outside, package->Path() / "Unknown TAP_log.txt");
+  LogLines(2);
+  SaveLogFile(ScriptRun.LogFolder);
+  std::ifstream in(outside, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(outside);
+  EXPECT_EQ(kept, "someone's own file\n");
+  EXPECT_FALSE(fs::is_symlink(package->Path() / "Unknown TAP_log.txt"));
+  EXPECT_EQ(FileLines("Unknown TAP_log.txt").size(), 5u);
 }
 
 TEST_F(LogFileTest, ReadOnlyFolderKeepsTheOldLog) {

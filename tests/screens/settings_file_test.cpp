@@ -8,6 +8,7 @@
 #include "ScreensTest.h"
 #include "app/MainWindow.h"
 #include "settings/ConnectionSettings.h"
+#include "settings/RunDefaults.h"
 #include "settings/SecretStore.h"
 #include "toolkit/Clock.h"
 #include "util/TextRoutines.h"
@@ -188,27 +189,39 @@ TEST_F(SettingsFileTest, PasswordIsStoredProtectedForThisUser) {
   EXPECT_EQ(form->Password->Text(), "mulberry");
 }
 
-TEST_F(SettingsFileTest, ClearOrForeignPasswordIsTakenAsClearText) {
-  TSecretStore otherUser(config->Path() / "another-user");
-  const std::optional<std::string> foreign = otherUser.Protect("their secret");
-  ASSERT_TRUE(foreign) << otherUser.LastError();
-
-  for (const std::string& value : {std::string("hunter2"), *foreign}) {
-    SCOPED_TRACE(value);
-    NextRun();
-    WriteIni("[FTP Settings]\r\nPassword=" + value + "\r\n");
-    LoadSettings();
-    EXPECT_EQ(form->Password->Text(), value);
-  }
-
-  // The next write stores the clear value protected.
-  NextRun();
+TEST_F(SettingsFileTest, ClearPasswordIsTakenAsClearText) {
   WriteIni("[FTP Settings]\r\nPassword=hunter2\r\n");
   LoadSettings();
+  EXPECT_EQ(form->Password->Text(), "hunter2");
+
+  // The next write stores the clear value protected.
   SaveSettings();
   EXPECT_FALSE(Contains(Ini(), "hunter2"));
   TSecretStore sameUser(config->Path() / "stowmaster");
   EXPECT_EQ(sameUser.Unprotect(StoredValue("Password")), "hunter2");
+}
+
+// Another user's value (or one whose key file was lost) is not used as the password, nor
+// protected a second time: it stays as it is until a new password is typed.
+TEST_F(SettingsFileTest, PasswordThisUserCannotReadIsKeptAndAskedFor) {
+  TSecretStore otherUser(config->Path() / "another-user");
+  const std::optional<std::string> foreign = otherUser.Protect("their secret");
+  ASSERT_TRUE(foreign) << otherUser.LastError();
+  WriteIni("[FTP Settings]\r\nPassword=" + *foreign + "\r\n");
+  ResetRunState();  // as the run does before the settings are read
+
+  LoadSettings();
+  EXPECT_EQ(form->Password->Text(), "");
+  EXPECT_EQ(DisplayRun.LogLines[DisplayRun.LogLineCount - 1],
+            "The stored FTP password cannot be read by this user - please enter it again");
+  SaveSettings();
+  EXPECT_EQ(StoredValue("Password"), *foreign);
+  EXPECT_EQ(otherUser.Unprotect(StoredValue("Password")), "their secret");
+
+  form->Password->SetText("typed anew");
+  SaveSettings();
+  TSecretStore sameUser(config->Path() / "stowmaster");
+  EXPECT_EQ(sameUser.Unprotect(StoredValue("Password")), "typed anew");
 }
 
 TEST_F(SettingsFileTest, PasswordThatCannotBeProtectedIsNotStoredInClear) {

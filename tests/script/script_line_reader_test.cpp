@@ -30,8 +30,24 @@ TEST(ScriptLineReader, LineEnds) {
       {"a\n\nb", {"a", "", "b"}},
       {"\n", {""}},
       {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+      // A byte-order mark belongs to no line, and counts only at the very start.
+      {"\xEF\xBB\xBFTitle: x\r\nb", {"Title: x", "b"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB", {"\xEF\xBB"}},
+      {"a\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(LinesOf(text), expected) << text;
+}
+
+TEST(ScriptLineReader, LineNumbersCountEveryLineEnd) {
+  std::stringbuf buffer(
+      "\xEF\xBB\xBF"
+      "one\r\n\r\nthree\rfour");
+  TScriptLineReader reader(buffer);
+  std::vector<int> numbers;
+  std::string line;
+  while (reader.NextLine(line)) numbers.push_back(reader.LineNumber());
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(ScriptLineReader, CrLfSplitAcrossTheReadBuffer) {

@@ -223,6 +223,26 @@ TEST_F(ScriptReaderTest, OverlongLineIsReplacedByTheNextLineUntrimmed) {
   EXPECT_EQ(recorder.shown[0].text, "Error in following configuration file line:    MkDir: \\A");
 }
 
+// Editors save a byte-order mark unasked; a script saved with one runs exactly as without it.
+TEST_F(ScriptReaderTest, AByteOrderMarkGivesTheSameRunLog) {
+  const std::string script =
+      "UseDemoMode\r\nTitle: Marked\r\nShowMessage: Hello\r\nMkDir: \\ProgramFiles\\A\r\n";
+  auto runLog = [this](const std::string& text) {
+    PackageFile("Stowmaster.ini", "[Application Settings]\r\nNoConfigScreens=1\r\n");
+    PackageFile("Stowmaster.cfg", text);
+    RunInstall();
+    return Log();
+  };
+  const auto plain = runLog(script);
+  // A second run needs a fresh process state.
+  TearDown();
+  SetUp();
+  const auto marked = runLog("\xEF\xBB\xBF" + script);
+  EXPECT_EQ(marked, plain);
+  EXPECT_TRUE(form->DemoLabel->Visible());
+  EXPECT_EQ(form->Title->Caption(), "Marked");
+}
+
 TEST_F(ScriptReaderTest, RunOfOverlongLines) {
   const std::string tooLong(300, 'x');
   const std::string exactly200 = "ShowMessage: " + std::string(187, 'y');
@@ -232,13 +252,50 @@ TEST_F(ScriptReaderTest, RunOfOverlongLines) {
   EXPECT_EQ(ScriptRun.ScriptLines[2], "MkDir: \\B");
 }
 
-TEST_F(ScriptReaderTest, CapacityOfAThousandStatements) {
+std::string StatementLines(int from, int to) {
   std::string script;
-  for (int n = 1; n <= 1001; ++n) script += "MkDir: \\F" + std::to_string(n) + "\n";
-  EXPECT_TRUE(Read(script));
+  for (int n = from; n <= to; ++n) script += "MkDir: \\F" + std::to_string(n) + "\n";
+  return script;
+}
+
+TEST_F(ScriptReaderTest, CapacityOfAThousandStatements) {
+  EXPECT_TRUE(Read(StatementLines(1, 1000)));
   EXPECT_EQ(ScriptRun.StatementCount, 1000);
-  EXPECT_EQ(ScriptRun.ScriptLines[999], "MkDir: \\F999");
-  EXPECT_EQ(ScriptRun.ScriptLines[1000], "MkDir: \\F1001");
+  EXPECT_EQ(ScriptRun.ScriptLines[1000], "MkDir: \\F1000");
+  EXPECT_TRUE(recorder.shown.empty());
+}
+
+// The line past the capacity fails the read with one message, however many lines follow, and
+// the stored lines are left as they were: nothing of the script is run.
+TEST_F(ScriptReaderTest, StatementLinesPastTheCapacityFailTheRead) {
+  const struct {
+    const char* name;
+    int first;   // statement lines of the first file
+    int second;  // of the chosen one, read after it; 0 for none
+    std::string line;
+  } cases[] = {
+      {"1001 lines", 1001, 0, "MkDir: \\F1001"},
+      {"1100 lines", 1100, 0, "MkDir: \\F1001"},
+      {"both reads together", 600, 500, "MkDir: \\F401"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptRun.StatementCount = 0;
+    recorder.shown.clear();
+    const bool read = Read(StatementLines(1, c.first) + "Title: After\n");
+    if (c.second > 0) {
+      ASSERT_TRUE(read);
+      EXPECT_FALSE(Read(StatementLines(1, c.second), "StowmasterMore.cfg"));
+    } else {
+      EXPECT_FALSE(read);
+    }
+    EXPECT_EQ(ScriptRun.StatementCount, 1000);
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].text,
+              "More than 1000 statement lines in configuration file: " + c.line);
+    EXPECT_EQ(recorder.shown[0].holdMs, 5050);
+    if (c.second == 0) EXPECT_NE(form->Title->Caption(), "After");  // reading stopped there
+  }
 }
 
 TEST_F(ScriptReaderTest, TestModeRewritesOnlyTheStatementsAfterIt) {
@@ -287,14 +344,51 @@ TEST_F(ScriptReaderTest, FileFoundInOtherLetterCase) {
   EXPECT_EQ(ScriptRun.StatementCount, 1);
 }
 
-TEST_F(ScriptReaderTest, LineEndsOfEveryKindAndNulBytes) {
-  const std::string nulLine("MkDir: \\A\0B", 11);
+TEST_F(ScriptReaderTest, LineEndsOfEveryKind) {
   for (const std::string end : {"\r\n", "\n", "\r"}) {
     ScriptRun.StatementCount = 0;
-    EXPECT_TRUE(Read("MkDir: \\X" + end + nulLine + end + "MkDir: \\Z")) << end.size();
+    EXPECT_TRUE(Read("MkDir: \\X" + end + "MkDir: \\Y" + end + "MkDir: \\Z")) << end.size();
     ASSERT_EQ(ScriptRun.StatementCount, 3);
-    EXPECT_EQ(ScriptRun.ScriptLines[2], nulLine);
+    EXPECT_EQ(ScriptRun.ScriptLines[2], "MkDir: \\Y");
     EXPECT_EQ(ScriptRun.ScriptLines[3], "MkDir: \\Z");
+  }
+}
+
+// A file with a control byte is no script: refused with one message naming the file and the
+// first such line, before any of its lines is applied.
+TEST_F(ScriptReaderTest, BinaryFilesAreRefusedBeforeAnyLineIsApplied) {
+  const struct {
+    const char* name;
+    std::string text;
+    int line;  // 0: read as a script
+  } cases[] = {
+      {"NUL in a title", std::string("Title: A\0B\nMkDir: \\A\n", 20), 1},
+      {"escape in line 3", "Title: T\nMkDir: \\A\r\nShowMessage: \x1B[2J\n", 3},
+      {"DEL", "Title: T\nMkDir: \\A\x7F\n", 2},
+      {"Ctrl-Z before more text", "Title: T\n\x1A\nMkDir: \\A\n", 2},
+      {"final Ctrl-Z", "Title: T\r\nMkDir: \\A\r\n\x1A", 0},
+      {"final Ctrl-Z and line ends", "Title: T\nMkDir: \\A\x1A\r\n\r\n", 0},
+      {"TAB, FF and 8-bit text", "Title: T\xE9l\xE9\n\fMkDir:\t\\A\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptRun.StatementCount = 0;
+    recorder.shown.clear();
+    form->Title->SetCaption("Before");
+    const bool read = Read(c.text, "Odd.cfg");
+    if (c.line == 0) {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(ScriptRun.StatementCount, 1);
+      EXPECT_TRUE(recorder.shown.empty());
+      continue;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_EQ(ScriptRun.StatementCount, 0);
+    EXPECT_EQ(form->Title->Caption(), "Before");
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].text,
+              "Binary data in line " + std::to_string(c.line) + " of configuration file: Odd.cfg");
+    EXPECT_EQ(recorder.shown[0].holdMs, 5050);
   }
 }
 
@@ -316,11 +410,13 @@ TEST_F(ScriptReaderTest, LinesOfSeveralMegabytes) {
   EXPECT_FALSE(ReadScript("Big.cfg"));
 }
 
-TEST_F(ScriptReaderTest, RandomBytes) {
+// 64 KiB of random bytes once showed an error screen per line for half an hour.
+TEST_F(ScriptReaderTest, RandomBytesAreRefusedWithOneMessage) {
   std::mt19937 random(7);
-  std::string bytes(200000, '\0');
+  std::string bytes(64 * 1024, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
-  Read(bytes);  // result depends on the bytes; it must end cleanly
-  EXPECT_LE(ScriptRun.StatementCount, 1000);
+  EXPECT_FALSE(Read(bytes));
+  EXPECT_EQ(recorder.shown.size(), 1u);
+  EXPECT_EQ(ScriptRun.StatementCount, 0);
 }
 }  // namespace

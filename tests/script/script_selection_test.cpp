@@ -68,6 +68,14 @@ TEST_F(ScriptSelectionTest, OfferedByFirstCharacterOfTheSummary) {
   EXPECT_EQ(log[1], " ");
 }
 
+TEST_F(ScriptSelectionTest, ASummaryAfterAByteOrderMarkIsRead) {
+  PackageFile("StowmasterA.cfg", "\xEF\xBB\xBF##Summary: Marked\r\n");
+  PackageFile("StowmasterB.cfg", "##Summary: Plain\r\n");
+  ChooseWhenShown(0);
+  EXPECT_EQ(Select(), "StowmasterA.cfg");
+  EXPECT_EQ(offered, (std::vector<std::string>{"Marked", "Plain"}));
+}
+
 TEST_F(ScriptSelectionTest, DetailsFollowTheHighlightedItem) {
   PackageFile("StowmasterA.cfg", "##Summary: A\n##Details: first details\n");
   PackageFile("StowmasterB.cfg", "##Summary: B\n##Details: second details\n");

@@ -269,18 +269,29 @@ TEST_F(ProfileFileTest, WriteThatFailsMidwayKeepsTheOldFile) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"Stowmaster.ini"});
 }
 
-TEST_F(ProfileFileTest, ReplacingKeepsTheFilesModeAndLinks) {
-  scratch.Write("shared.ini", "[A]\r\nx=1\r\n");
-  fs::permissions(scratch.Path() / "shared.ini",
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::create_symlink("shared.ini", ini);
+TEST_F(ProfileFileTest, ReplacingKeepsTheFilesMode) {
+  scratch.Write("Stowmaster.ini", "[A]\r\nx=1\r\n");
+  fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   TProfileFile file(ini);
   ASSERT_TRUE(file.WriteString("A", "x", "2")) << file.LastError();
-  EXPECT_TRUE(fs::is_symlink(ini));
-  EXPECT_EQ(scratch.Read("shared.ini"), "[A]\r\nx=2\r\n");
+  EXPECT_EQ(scratch.Read("Stowmaster.ini"), "[A]\r\nx=2\r\n");
   struct stat info {};
-  ASSERT_EQ(stat((scratch.Path() / "shared.ini").c_str(), &info), 0);
+  ASSERT_EQ(stat(ini.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(FolderNames().size(), 1u);
+}
+
+// A package may hold the settings file as a link to a file outside it: the link is replaced by
+// a file of its own, and the file it pointed at stays byte for byte.
+TEST_F(ProfileFileTest, ALinkInItsPlaceIsReplacedNeverWrittenThrough) {
+  const std::string outside = "[A]\r\nx=1\r\nprecious\r\n";
+  scratch.Write("outside.txt", outside);
+  fs::create_symlink(scratch.Path() / "outside.txt", ini);
+  TProfileFile file(ini);
+  ASSERT_TRUE(file.WriteString("A", "x", "2")) << file.LastError();
+  EXPECT_FALSE(fs::is_symlink(ini));
+  EXPECT_EQ(scratch.Read("outside.txt"), outside);
+  EXPECT_NE(scratch.Read("Stowmaster.ini").find("x=2"), std::string::npos);
   EXPECT_EQ(FolderNames().size(), 2u);
 }
 

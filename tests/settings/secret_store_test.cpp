@@ -75,7 +75,21 @@ TEST_F(SecretStoreTest, KeyIsMadeOnceAndPrivately) {
   EXPECT_EQ(scratch.Read("config/stowmaster/secret.key"), key);
 }
 
-TEST_F(SecretStoreTest, ValuesThatDoNotOpenAreClearText) {
+TEST_F(SecretStoreTest, ValuesNotOfTheProtectedFormAreClearText) {
+  TSecretStore store(folder);
+  ASSERT_TRUE(store.Protect("x"));  // this user has a key
+  const std::string values[] = {"mulberry", "not base64!",
+                                "QUJD",  // Base64, but too short to hold a protected value
+                                "",         " ",           std::string(100, '=')};
+  for (const std::string& value : values) {
+    SCOPED_TRACE("stored \"" + value + "\"");
+    EXPECT_EQ(store.Unprotect(value), value);
+  }
+}
+
+// A value of the protected form that does not open is no clear text: taken as one, it would be
+// protected again on the next save and lost for its own user too.
+TEST_F(SecretStoreTest, ProtectedValuesThatDoNotOpenAreUnreadable) {
   TSecretStore store(folder);
   TSecretStore otherUser(scratch.Path() / "other user");
   const std::string fromOtherKey = otherUser.Protect("their secret").value();
@@ -83,14 +97,9 @@ TEST_F(SecretStoreTest, ValuesThatDoNotOpenAreClearText) {
   truncated.resize(truncated.size() - 4);
   std::string tampered = store.Protect("mulberry").value();
   tampered[10] = tampered[10] == 'A' ? 'B' : 'A';
-
-  const std::string values[] = {fromOtherKey, truncated,     tampered,
-                                "mulberry",   "not base64!",
-                                "QUJD",  // Base64, but too short to hold a protected value
-                                "",           " ",           std::string(100, '=')};
-  for (const std::string& value : values) {
+  for (const std::string& value : {fromOtherKey, truncated, tampered}) {
     SCOPED_TRACE("stored \"" + value + "\"");
-    EXPECT_EQ(store.Unprotect(value), value);
+    EXPECT_EQ(store.Unprotect(value), std::nullopt);
   }
 }
 
@@ -98,7 +107,7 @@ TEST_F(SecretStoreTest, ReadingWithoutAKeyMakesNone) {
   TSecretStore store(folder);
   TSecretStore otherUser(scratch.Path() / "other user");
   const std::string fromOtherKey = otherUser.Protect("their secret").value();
-  EXPECT_EQ(store.Unprotect(fromOtherKey), fromOtherKey);
+  EXPECT_EQ(store.Unprotect(fromOtherKey), std::nullopt);  // as after a lost key file
   EXPECT_TRUE(store.LastError().empty());
   EXPECT_FALSE(fs::exists(folder));
 }
@@ -123,7 +132,7 @@ TEST_F(SecretStoreTest, BrokenKeyFileIsAnErrorAndIsKept) {
     TSecretStore store(here.Path());
     EXPECT_FALSE(store.Protect("mulberry").has_value());
     EXPECT_NE(store.LastError().find(keyPath.string()), std::string::npos) << store.LastError();
-    EXPECT_EQ(store.Unprotect("bXVsYmVycnk="), "bXVsYmVycnk=");
+    EXPECT_EQ(store.Unprotect("bXVsYmVycnk="), "bXVsYmVycnk=");  // too short: clear text
     if (name != "a folder") {
       EXPECT_EQ(here.Read("secret.key"), content);
     }

@@ -21,6 +21,7 @@ void TRunTest::SetUp() {
   package = std::make_unique<ScratchFolder>();
   SetProgramPath((package->Path() / "stowmaster").string());
   SetProgramScriptArgument("");
+  SetProgramDemoMode(false);
   form = CreateMainWindow();
 }
 

@@ -77,16 +77,16 @@ TEST_F(UsbExchangeTest, ListingCodesFollowTheRepliesReceived) {
     std::vector<std::vector<uint8_t>> replies;
     uint32_t code;
     std::size_t entries;
-    int acknowledgements;
+    int acknowledgements;  // every entries packet and the end of listing
   };
   const std::vector<Case> cases{
-      {"end first", {script.Packet(UsbCommand::kListEnd)}, 0, 0, 0},
-      {"entries then end", {entriesPacket, script.Packet(UsbCommand::kListEnd)}, 0, 2, 1},
+      {"end first", {script.Packet(UsbCommand::kListEnd)}, 0, 0, 1},
+      {"entries then end", {entriesPacket, script.Packet(UsbCommand::kListEnd)}, 0, 2, 2},
       {"empty entries packet",
        {script.Packet(UsbCommand::kListEntries), script.Packet(UsbCommand::kListEnd)},
        0,
        0,
-       1},
+       2},
       {"length beyond the read", {Cut(entriesPacket, 100)}, 0xF0005, 0, 0},
       {"bad check value", {badCheck}, 0xF0001, 0, 0},
       {"unexpected command", {script.Packet(UsbCommand::kReplyOk)}, 0xF0003, 0, 0},

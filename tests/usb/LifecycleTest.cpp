@@ -1,6 +1,11 @@
 // Device notification, arrival, removal, polling and the connect step.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "UsbTestSupport.h"
 
 namespace {
@@ -123,6 +128,44 @@ TEST_F(UsbScriptedLifecycleTest, APluggedReceiverThatCannotBeOpenedIsReported) {
   loop.Advance(1.0);
   loop.ProcessPendingEvents();
   EXPECT_TRUE(events.Has("AccessDenied"));
+}
+
+// Opening a receiver that is there may take seconds (READY waits for its disk): meanwhile the
+// window serves its events, and the receiver is still found before notification returns.
+TEST_F(UsbScriptedLifecycleTest, TheWindowServesEventsWhileTheReceiverIsOpened) {
+  auto r = script.MakeReceiver(false);
+  events.Attach(*r);
+  std::atomic<bool> served{false};
+  script.startPnp = [&served] {
+    for (int wait = 0; wait < 5000 && !served.load(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return served.load() ? 1 : 0;
+  };
+  Loop().Post([&served] { served.store(true); });
+  script.present = true;
+  script.Queue(script.Packet(UsbCommand::kReplyOk));  // the connect step's turbo request
+  r->StartDeviceNotification();
+  EXPECT_TRUE(r->Connected());
+  EXPECT_EQ(events.Names, (std::vector<std::string>{"BeforeNotify", "AfterNotify"}));
+}
+
+TEST_F(UsbScriptedLifecycleTest, WhyAPluggedReceiverCannotBeOpenedIsToldBeforeTheWait) {
+  const std::array<std::pair<int, const char*>, 2> cases{{
+      {STOWMASTER_OPEN_PROBLEM_ACCESS_DENIED, "AccessDenied"},
+      {STOWMASTER_OPEN_PROBLEM_BUSY, "Busy"},
+  }};
+  for (const auto& [problem, event] : cases) {
+    script.Reset();
+    script.openProblem = problem;
+    TEventLog log;
+    auto r = script.MakeReceiver(false);
+    log.Attach(*r);
+    r->StartDeviceNotification();
+    EXPECT_EQ(log.Names, (std::vector<std::string>{"BeforeNotify", event, "TryNotify"}));
+    loop.Advance(1.0);
+    loop.ProcessPendingEvents();
+    EXPECT_EQ(log.Count(event), 2) << "each poll tells again";
+  }
 }
 
 TEST_F(UsbScriptedLifecycleTest, DeviceChangesWithoutDeviceDataChangeNothing) {

@@ -7,9 +7,11 @@
 #include <fstream>
 
 #include "UsbTestSupport.h"
+#include "app/Program.h"
 #include "receiver/UsbComponentLink.h"
 #include "receiver/UsbLinkOps.h"
 #include "ui/MainForm.h"
+#include "usb/EventHandler.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +118,104 @@ TEST_F(UsbScriptTest, ACopyCutOffByRemovalFailsAndTheRunGoesOn) {
   EXPECT_EQ(Outcome(), "Something failed");
 }
 
+const std::string kGoodOld = "the good old copy";
+
+struct TCutCopyCase {
+  const char* Name;
+  const char* Fault;
+  bool Across;  // receiver to receiver, else up from the package
+};
+
+class UsbCutCopyTest : public UsbScriptTest, public ::testing::WithParamInterface<TCutCopyCase> {};
+
+// The upload is cut while under way: the file it was to replace stays byte for byte.
+TEST_P(UsbCutCopyTest, LeavesTheOldFileByteForByte) {
+  const std::string big(2000000, 'n');
+  fs::create_directories(OnDisk("ProgramFiles/Sub"));
+  std::ofstream(OnDisk("ProgramFiles/Sub/Big.tap"), std::ios::binary) << kGoodOld;
+  if (GetParam().Across)
+    std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << big;
+  else
+    PackageFile("Source/Big.tap", big);
+  ASSERT_TRUE(sim.Plug());
+  sim.SetFault(GetParam().Fault);
+  Run(GetParam().Across ? "CopyFile: #:\\ProgramFiles\\Big.tap to \\ProgramFiles\\Sub\\\r\n"
+                        : "CopyFile: Big.tap to \\ProgramFiles\\Sub\\\r\n");
+  SCOPED_TRACE(Dump());
+  const std::string name = GetParam().Across ? "Stowmaster.temp" : "Big.tap";
+  EXPECT_TRUE(
+      Logged("Failure during copy of \"" + name + "\" to \"#:\\ProgramFiles\\Sub\\Big.tap\""));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/Sub/Big.tap")), kGoodOld);
+  EXPECT_FALSE(fs::exists(package->Path() / "Stowmaster.temp"));
+  for (const auto& line : Log()) EXPECT_EQ(line.find("left on the receiver"), std::string::npos);
+  EXPECT_EQ(Outcome(), "Something failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, UsbCutCopyTest,
+    ::testing::Values(TCutCopyCase{"UnpluggedDuringUpload", "remove-during-upload", false},
+                      TCutCopyCase{"DiskFullDuringUpload", "disk-full", false},
+                      TCutCopyCase{"UnpluggedDuringAcrossCopy", "remove-during-upload", true},
+                      TCutCopyCase{"DiskFullDuringAcrossCopy", "disk-full", true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The free space is asked once for the statement, and each upload it starts takes its share: a
+// file that cannot fit beside the one it replaces is not started, and nothing is deleted for it.
+TEST_F(UsbScriptTest, AFileThatCannotFitIsNotStarted) {
+  PackageFile("Source/C1.tap", std::string(40000, '1'));
+  PackageFile("Source/C2.tap", std::string(40000, '2'));
+  PackageFile("Source/Huge.tap", std::string(100000, 'h'));
+  std::ofstream(OnDisk("ProgramFiles/Huge.tap")) << kGoodOld;
+  ASSERT_TRUE(sim.Plug());
+  sim.SetFault("low-space");  // 64 KiB free
+  Run("CopyFile: Huge.tap to \\ProgramFiles\\\r\n"
+      "CopyFile: C*.tap to \\ProgramFiles\\\r\n"
+      "CopyFile: C2.tap to \\ProgramFiles\\\r\n");
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("Copying \"Huge.tap\" to \"#:\\ProgramFiles\\Huge.tap\""));
+  EXPECT_TRUE(Logged("Error: Failed to copy \"Huge.tap\" to \"#:\\ProgramFiles\\Huge.tap\""));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/Huge.tap")), kGoodOld);
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Huge.tap.~sm")));
+  EXPECT_TRUE(Logged("Successfully copied \"C1.tap\" to \"#:\\ProgramFiles\\C1.tap\""));
+  EXPECT_TRUE(Logged("Error: Failed to copy \"C2.tap\" to \"#:\\ProgramFiles\\C2.tap\""))
+      << "the first match took the room";
+  EXPECT_TRUE(Logged("Successfully copied \"C2.tap\" to \"#:\\ProgramFiles\\C2.tap\""))
+      << "the next statement asks again";
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/C2.tap")), std::string(40000, '2'));
+}
+
+TEST_F(UsbScriptTest, AReceiverThatWillNotRenameIsServedAsBefore) {
+  PackageFile("Source/A.tap", "new and short");
+  std::ofstream(OnDisk("ProgramFiles/A.tap")) << "an older and much longer file";
+  ASSERT_TRUE(sim.Plug());
+  sim.SetFault("refuse-rename");
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap")), "new and short");
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/A.tap.~sm")));
+  EXPECT_EQ(Outcome(), "All done");
+}
+
+// Unplugged after the old file was deleted and before the new one took its name: the log says
+// where the whole new file is.
+TEST_F(UsbScriptTest, ACutBeforeTheRenameNamesTheWholeNewFile) {
+  PackageFile("Source/A.tap", "new");
+  std::ofstream(OnDisk("ProgramFiles/A.tap")) << kGoodOld;
+  ASSERT_TRUE(sim.Plug());
+  sim.SetFault("remove-at-rename");
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  SCOPED_TRACE(Dump());
+  const auto log = Log();
+  const auto failed = std::find(log.begin(), log.end(),
+                                "Failure during copy of \"A.tap\" to \"#:\\ProgramFiles\\A.tap\"");
+  ASSERT_NE(failed, log.end());
+  ASSERT_NE(failed + 1, log.end());
+  EXPECT_EQ(failed[1],
+            "The complete new file was left on the receiver as \"#:\\ProgramFiles\\A.tap.~sm\"");
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap.~sm")), "new");
+}
+
 TEST_F(UsbScriptTest, AParkedRunResumesWhenTheReceiverIsPluggedIn) {
   PackageFile("Source/A.tap", "a");
   Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
@@ -153,6 +253,52 @@ TEST_F(UsbScriptTest, AReceiverFoundWhileTheCheckIsStillReportingResumesTheRun) 
   EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
   EXPECT_EQ(Outcome(), "All done");
 }
+
+// Found means answered: a receiver that opens but never answers READY is not reported, and the
+// run parks until it does answer.
+TEST_F(UsbScriptTest, AReceiverThatDoesNotAnswerIsNotFoundUntilItDoes) {
+  PackageFile("Source/A.tap", "a");
+  ASSERT_TRUE(sim.Plug());
+  ASSERT_TRUE(sim.SetFault("no-reply"));
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  ASSERT_TRUE(Logged(kParked)) << Dump();
+  EXPECT_FALSE(Logged("Topfield device found. Ready to proceed.")) << Dump();
+  loop.Advance(3);
+  EXPECT_TRUE(UsbRun.WaitingForReceiver);
+
+  ASSERT_TRUE(sim.SetFault("none"));
+  WaitFor([] { return !UsbRun.WaitingForReceiver && MainForm->CloseButton->Visible(); });
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
+  EXPECT_EQ(Outcome(), "All done");
+}
+
+// Why a plugged-in receiver cannot be opened comes in one line before the check's own report,
+// and only once while the run waits.
+class UsbOpenProblemTest
+    : public UsbScriptTest,
+      public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(UsbOpenProblemTest, IsExplainedBeforeTheCheckFails) {
+  const auto& [fault, text] = GetParam();
+  ASSERT_TRUE(sim.Plug());
+  ASSERT_TRUE(sim.SetFault(fault));
+  Run("MkDir: \\ProgramFiles\\Sub\r\n");
+  loop.Advance(3);
+  SCOPED_TRACE(Dump());
+  const auto log = Log();
+  const auto said = std::find(log.begin(), log.end(), text);
+  ASSERT_NE(said, log.end());
+  EXPECT_LT(said, std::find(log.begin(), log.end(), kParked));
+  EXPECT_EQ(std::count(log.begin(), log.end(), text), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UsbOpenProblemTest,
+                         ::testing::Values(std::pair{"busy", kUsbBusyText},
+                                           std::pair{"access-denied", kUsbAccessDeniedText}),
+                         [](const auto& info) {
+                           return info.index == 0 ? "Busy" : "AccessDenied";
+                         });
 
 TEST_F(UsbScriptTest, NoLibraryMeansNoRun) {
   fs::remove(package->Path() / "XP.DLL");
@@ -192,6 +338,29 @@ TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {
   EXPECT_TRUE(Logged("FileExists exception failure"));
   EXPECT_TRUE(Logged("still running"));
   EXPECT_TRUE(ReceiverRun.InstallFailed);
+}
+
+// --demo on a USB package: the simulated receiver is plugged in and the settings ask for the
+// set-up screens, yet the run contacts nothing, shows no screen and leaves the settings alone.
+TEST_F(UsbScriptTest, DemoOptionContactsNoReceiverAndLeavesTheSettings) {
+  const std::string settings = "[Comms Settings]\r\nMode=0\r\n; the author's note\r\n";
+  PackageFile("Stowmaster.ini", settings);
+  PackageFile("Source/A.tap", "a");
+  ASSERT_TRUE(sim.Plug());
+  SetProgramDemoMode(true);
+  Run("MkDir: \\ProgramFiles\\Sub\r\n"
+      "CopyFile: A.tap to \\ProgramFiles\\Sub\\\r\n");
+  SetProgramDemoMode(false);
+  SCOPED_TRACE(Dump());
+
+  EXPECT_TRUE(form->DemoLabel->Visible());
+  EXPECT_EQ(form->DemoLabel->Caption(), "!!! In Demo Mode !!!");
+  EXPECT_TRUE(Logged("Making directory \"#:\\ProgramFiles\\Sub\""));
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\Sub\\A.tap\""));
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Sub")));
+  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_EQ(Read(package->Path() / "Stowmaster.ini"), settings);
+  EXPECT_EQ(Outcome(), "All done");
 }
 
 }  // namespace

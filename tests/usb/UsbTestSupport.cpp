@@ -21,6 +21,7 @@ void TEventLog::Attach(TTopfieldReceiver& r) {
   r.OnAfterCopyFile = note("AfterCopy");
   r.OnCopyFileFailed = note("CopyFailed");
   r.OnDeviceAccessDenied = note("AccessDenied");
+  r.OnDeviceBusy = note("Busy");
   r.OnHandlerError = [this](TTopfieldReceiver&, const std::string& message) {
     Names.push_back("Error: " + message);
   };
@@ -107,7 +108,10 @@ uint32_t Read(uint8_t* buffer, uint32_t maximum) {
   return count;
 }
 int StartPnp(const StowmasterMessageWindow*) {
-  return S().present;
+  return S().startPnp ? S().startPnp() : S().present;
+}
+int OpenProblem() {
+  return S().openProblem;
 }
 int Arrival(const char*) {
   return S().present;
@@ -130,8 +134,9 @@ int Version(uint16_t* version) {
   *version = 0x0100;
   return S().idsOk;
 }
-int FileSend(const char*, const char*, const StowmasterMessageWindow*, uint32_t) {
+int FileSend(const char* receiverPath, const char*, const StowmasterMessageWindow*, uint32_t) {
   ++S().transferStarts;
+  S().uploads.push_back(receiverPath);
   return 1;
 }
 void Init() {}
@@ -201,6 +206,7 @@ std::shared_ptr<TTopfieldReceiver> TScriptedReceiver::MakeReceiver(bool isPresen
   f.DeviceArrival = &Arrival;
   f.DeviceRemoval = &Removal;
   f.TryDeviceOpen = &TryOpen;
+  f.UsbOpenProblem = &OpenProblem;
   f.GetDeviceVidPid = &VidPid;
   f.GetDeviceVersion = &Version;
   f.UsbCommandSend = &Send;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,9 +85,13 @@ class TScriptedReceiver {
   bool sendOk = true;
   bool present = true;
   bool idsOk = true;
+  int openProblem = STOWMASTER_OPEN_PROBLEM_NONE;
+  // When set, StartPnpNotice answers with it: a library that takes its time to open.
+  std::function<int()> startPnp;
   int tryDeviceOpenCalls = 0;
   int deviceRemovalCalls = 0;
   int transferStarts = 0;
+  std::vector<std::string> uploads;  // the receiver path of each upload started
   std::shared_ptr<const TUsbLibrary> simLibrary;
 };
 

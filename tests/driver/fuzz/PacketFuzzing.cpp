@@ -60,10 +60,9 @@ class ScriptedTransport final : public Transport {
       : chunks_(std::move(chunks)) {}
   bool StartHotplug(DeviceListener&) override { return false; }
   void StopHotplug() override {}
-  bool Probe() override { return true; }
-  bool Open(const std::string&, std::string& name) override {
+  OpenResult Open(const std::string&, std::string& name) override {
     name = "scripted";
-    return true;
+    return OpenResult::kOpened;
   }
   void Close() override {}
   DeviceIdentity Identity() const override { return {}; }
@@ -116,8 +115,10 @@ void FuzzPacketReading(const uint8_t* data, size_t size, const std::string& scra
     EngineTimings engineTimings;
     engineTimings.link = timings;
     engineTimings.sessionCancels = 0;
+    engineTimings.sessionReady = false;
     Engine engine(std::make_unique<ScriptedTransport>(chunks), engineTimings);
-    if (engine.DeviceArrival(nullptr)) {
+    if (engine.StartPnpNotice(nullptr)) {
+      engine.CommandSend(kListRequest, reinterpret_cast<const uint8_t*>("\\"), 2);
       uint8_t small[16];
       std::vector<uint8_t> large(0xFFFF);
       for (size_t i = 0; i < chunks.size(); ++i) {

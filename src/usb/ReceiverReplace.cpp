@@ -1,0 +1,109 @@
+// Uploads that never destroy the file they replace: the new file goes up under a temporary name
+// beside its target, and only once all of it has arrived is the old file deleted and the new one
+// renamed into its place.
+#include "usb/ReceiverPaths.h"
+#include "usb/TopfieldReceiver.h"
+#include "util/ReplacementName.h"
+
+bool TTopfieldReceiver::StartSend(const std::string& receiverPath, const std::string& source) {
+  return library_->UsbTaskFileSend(receiverPath, source, window_->Handle(), WindowItem::kFileSend);
+}
+
+// A receiver that refused a rename, or a target whose temporary name would not fit, gets the
+// plain upload straight to the target's name.
+bool TTopfieldReceiver::StartUpload(const std::string& receiverPath, const std::string& source) {
+  const std::string temporary = renameRefused_ ? std::string() : ReplacementName(receiverPath);
+  if (temporary.empty()) return StartSend(receiverPath, source);
+  replacement_ = std::make_unique<TReplacement>(TReplacement{receiverPath, temporary, source});
+  if (StartSend(temporary, source)) return true;
+  replacement_.reset();
+  return false;
+}
+
+// Called at the end of each transfer while an upload to a temporary name is under way.
+TTopfieldReceiver::TUploadEnd TTopfieldReceiver::EndUpload(bool transferred) {
+  const TReplacement job = *replacement_;
+  replacement_.reset();
+  if (!transferred) {
+    DropTemporary(job.Temporary);
+    return TUploadEnd::kFailed;
+  }
+  switch (ReplaceTarget(job)) {
+    case TReplaceOutcome::kReplaced:
+      return TUploadEnd::kSucceeded;
+    case TReplaceOutcome::kRenameRefused:
+      renameRefused_ = true;
+      DropTemporary(job.Temporary);
+      return StartSend(job.Target, job.Source) ? TUploadEnd::kRunning : TUploadEnd::kFailed;
+    case TReplaceOutcome::kTargetKept:
+      DropTemporary(job.Temporary);
+      return TUploadEnd::kFailed;
+    case TReplaceOutcome::kLeftBehind:
+      leftBehind_ = job.Temporary;
+      return TUploadEnd::kFailed;
+  }
+  return TUploadEnd::kFailed;
+}
+
+// A receiver does not rename over a file, so the old one goes first. A folder of the target's
+// name is never deleted.
+TTopfieldReceiver::TReplaceOutcome TTopfieldReceiver::ReplaceTarget(const TReplacement& job) {
+  bool present = false;
+  bool isFolder = false;
+  if (!HoldsEntry(job.Target, present, isFolder)) return TReplaceOutcome::kTargetKept;
+  if (isFolder) return TReplaceOutcome::kTargetKept;
+  if (present) {
+    uint32_t code = 0;
+    const bool deleted = WithRetry([&] { return RequestDelete(job.Target, code); });
+    // A delete whose answer was lost may still have happened: the folder tells. When it cannot
+    // be listed, the old file may be gone, and the new one waits whole under its temporary name.
+    if (!deleted && !HoldsEntry(job.Target, present, isFolder)) return TReplaceOutcome::kLeftBehind;
+    if (!deleted && present) return TReplaceOutcome::kTargetKept;
+  }
+  return RenameIntoPlace(job);
+}
+
+TTopfieldReceiver::TReplaceOutcome TTopfieldReceiver::RenameIntoPlace(const TReplacement& job) {
+  for (int tried = 0; tried <= attemptRetry_ && connected_; ++tried) {
+    uint32_t code = 0;
+    bool refused = false;
+    if (RequestRename(job.Temporary, job.Target, code, refused)) return TReplaceOutcome::kReplaced;
+    if (refused) return TReplaceOutcome::kRenameRefused;
+    // The answer was lost: the rename is sent again only while the file still waits under
+    // its temporary name.
+    bool temporaryThere = false;
+    bool targetThere = false;
+    bool isFolder = false;
+    if (!HoldsEntry(job.Temporary, temporaryThere, isFolder)) continue;
+    if (!temporaryThere && HoldsEntry(job.Target, targetThere, isFolder) && targetThere)
+      return TReplaceOutcome::kReplaced;
+    if (!temporaryThere) break;
+  }
+  return TReplaceOutcome::kLeftBehind;
+}
+
+// Whether the folder holds an entry of exactly the path's name; false when it cannot be listed.
+bool TTopfieldReceiver::HoldsEntry(const std::string& path, bool& present, bool& isFolder) {
+  present = isFolder = false;
+  const std::string name = ExtractNamePart(path);
+  TTopfieldSearchRec rec;
+  uint32_t found = FindFirst(path, FileAttr::kAny, rec);
+  const bool listed = found == FindResult::kFound || found == FindResult::kNoMatch;
+  for (; found == FindResult::kFound; found = FindNext(rec)) {
+    if (rec.Name != name) continue;
+    present = true;
+    isFolder = (rec.Attr & FileAttr::kDirectory) != 0;
+    break;
+  }
+  FindClose(rec);
+  return listed;
+}
+
+// Removes what an unfinished upload left, when the link still allows it.
+void TTopfieldReceiver::DropTemporary(const std::string& path) {
+  bool present = false;
+  bool isFolder = false;
+  if (!connected_ || !HoldsEntry(path, present, isFolder) || !present || isFolder) return;
+  uint32_t code = 0;
+  RequestDelete(path, code);
+}

@@ -1,0 +1,259 @@
+// The package check on small packages: each fixture script holds one fault and gives exactly
+// the lines the check prints for it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "check/PackageCheck.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFixtures = STOWMASTER_SOURCE_DIR "/tests/check/fixtures/";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct TCheckOutcome {
+  int Status = -1;
+  std::vector<std::string> Findings;  // standard error, with the package folder as "{pkg}"
+  std::string Summary;
+};
+
+class PackageCheckTest : public ::testing::Test {
+ protected:
+  // A package of two files beside the script: the file to install and the firmware program.
+  void SetUp() override {
+    package.Write("Example.tap", "tap");
+    package.Write("TFDN_USB.exe", "program");
+  }
+
+  TCheckOutcome Check(const std::string& script = {}) {
+    std::ostringstream out, err;
+    TCheckOutcome outcome;
+    outcome.Status = CheckPackage(package.Path().string(), script, out, err);
+    std::string text = err.str();
+    const std::string folder = package.Path().string();
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder))
+      text.replace(at, folder.size(), "{pkg}");
+    outcome.Findings = Lines(text);
+    outcome.Summary = out.str();
+    return outcome;
+  }
+
+  ScratchFolder package;
+};
+
+struct TFaultCase {
+  const char* Fixture;
+  std::vector<std::string> Printed;
+  int Status;
+};
+
+const std::vector<TFaultCase>& FaultCases() {
+  const std::string ninetyFive = "\\TProgramFiles\\" + std::string(68, 'd') + "\\Example.tap";
+  static const std::vector<TFaultCase> cases = {
+      {"two-keywords.cfg",
+       {"{pkg}/Stowmaster.cfg:2: error: Error in following configuration file line: "
+        "ShowMessage: Read the Help: pane"},
+       1},
+      {"message-time.cfg",
+       {"{pkg}/Stowmaster.cfg:1: error: Message time error in following configuration file "
+        "line: MsgTime: 2s"},
+       1},
+      {"goto-line.cfg",
+       {"{pkg}/Stowmaster.cfg:2: error: Error in following configuration file line: GoTo: 1"},
+       1},
+      {"long-statement.cfg",
+       {"{pkg}/Stowmaster.cfg:2: error: line of 203 characters is longer than 200; the run "
+        "drops it"},
+       1},
+      {"long-details.cfg",
+       {"{pkg}/Stowmaster.cfg:2: warning: comment line of 201 characters is longer than 200; "
+        "the run drops it"},
+       0},
+      {"indented-after-long.cfg",
+       {"{pkg}/Stowmaster.cfg:1: warning: comment line of 213 characters is longer than 200; "
+        "the run drops it",
+        "{pkg}/Stowmaster.cfg:2: error: line after an overlong line is taken with its leading "
+        "blanks; remove them",
+        "{pkg}/Stowmaster.cfg:2: error: Error in following configuration file line:    MkDir: "
+        "\\ProgramFiles\\Sub"},
+       1},
+      {"left-open.cfg",
+       {"{pkg}/Stowmaster.cfg:1: error: Not enough \"EndConditional:\" statements in "
+        "configuration file"},
+       1},
+      {"closed-twice.cfg",
+       {"{pkg}/Stowmaster.cfg:4: error: Too many \"EndConditional:\" statements in "
+        "configuration file"},
+       1},
+      {"missing-source.cfg",
+       {"{pkg}/Stowmaster.cfg:1: error: file \"Missing.tap\" is not in the package"},
+       1},
+      {"guarded-source.cfg",
+       {"{pkg}/Stowmaster.cfg:2: warning: file \"Optional.tap\" is not in the package; a "
+        "FileConditional: on it guards this line"},
+       0},
+      {"no-wildcard-match.cfg",
+       {"{pkg}/Stowmaster.cfg:2: error: no file of the package matches \"*.xyz\""},
+       1},
+      {"firmware-missing.cfg",
+       {"{pkg}/Stowmaster.cfg:1: error: firmware file \"Source\\Old.tfd\" is not in the package "
+        "or does not end in \".tfd\""},
+       1},
+      {"firmware-name.cfg",
+       {"{pkg}/Stowmaster.cfg:1: error: firmware file \"Fw\\New.TFD\" is not in the package or "
+        "does not end in \".tfd\""},
+       1},
+      {"other-case.cfg",
+       {"{pkg}/Stowmaster.cfg:1: warning: \"example.TAP\" is found only by ignoring letter case "
+        "(the package holds \"Example.tap\")"},
+       0},
+      {"long-receiver-path.cfg",
+       {"{pkg}/Stowmaster.cfg:2: error: receiver path \"" + ninetyFive +
+        "\" is 95 bytes long; the receiver takes at most 94"},
+       1},
+      {"receiver-path-of-94.cfg", {}, 0},
+      {"control-in-receiver-name.cfg",
+       {"{pkg}/Stowmaster.cfg:1: error: receiver path \"\\ProgramFiles\\Tab\\x09here\" holds the "
+        "control byte 0x09"},
+       1},
+      {"high-byte-in-receiver-name.cfg",
+       {"{pkg}/Stowmaster.cfg:1: warning: receiver path \"\\ProgramFiles\\Caf\xe9\" holds the "
+        "byte 0xE9; the receiver may show it otherwise"},
+       0},
+      {"control-byte.cfg",
+       {"{pkg}/Stowmaster.cfg:2: error: control byte 0x01 in the script; a script is plain text"},
+       1},
+  };
+  return cases;
+}
+
+TEST_F(PackageCheckTest, EachFixtureGivesExactlyItsFindings) {
+  for (const TFaultCase& fault : FaultCases()) {
+    SCOPED_TRACE(fault.Fixture);
+    package.Write("Stowmaster.cfg", ReadFile(kFixtures + fault.Fixture));
+    const TCheckOutcome outcome = Check();
+    EXPECT_EQ(outcome.Findings, fault.Printed);
+    EXPECT_EQ(outcome.Status, fault.Status);
+  }
+}
+
+TEST_F(PackageCheckTest, TheSummaryCountsScriptsLinesAndFindings) {
+  package.Write("Stowmaster.cfg", "CopyFile: Missing.tap to \\ProgramFiles\\\r\nFailMsg: No\r\n");
+  EXPECT_EQ(Check().Summary, "checked 1 script, 2 statement lines: 1 error, 0 warnings\n");
+}
+
+// A run refuses the script at its first statement line past the capacity and reads no further.
+TEST_F(PackageCheckTest, TheFirstStatementLinePastTheCapacityIsAnError) {
+  std::string script;
+  for (int n = 1; n <= 1002; ++n) script += "FailMsg: " + std::to_string(n) + "\r\n";
+  package.Write("Stowmaster.cfg", script);
+  const TCheckOutcome outcome = Check();
+  EXPECT_EQ(outcome.Findings,
+            (std::vector<std::string>{"{pkg}/Stowmaster.cfg:1001: error: More than 1000 statement "
+                                      "lines in configuration file: FailMsg: 1001"}));
+  EXPECT_EQ(outcome.Status, 1);
+}
+
+TEST_F(PackageCheckTest, TheExamplePackagePasses) {
+  std::ostringstream out, err;
+  EXPECT_EQ(CheckPackage(STOWMASTER_SOURCE_DIR "/examples/demo", "", out, err), 0);
+  EXPECT_EQ(err.str(), "");
+}
+
+// A run reads the chosen script after the first: the two share the capacity, and the first
+// script's statements are dropped, so only the second file's lines are looked at for files.
+TEST_F(PackageCheckTest, ExtraScriptsAreCheckedOneByOneAfterTheFirst) {
+  std::string first = "AllowExtraCfg\r\nCopyFile: Dropped.tap to \\ProgramFiles\\\r\n";
+  for (int n = 1; n < 998; ++n) first += "FailMsg: first\r\n";
+  package.Write("Stowmaster.cfg", first);
+  package.Write("StowmasterFull.cfg",
+                "##Summary: Full\r\nCopyFile: Missing.tap to \\ProgramFiles\\\r\n"
+                "FailMsg: a\r\nFailMsg: b\r\n");
+  package.Write("StowmasterPlain.cfg", "MsgTime: soon\r\n");
+  const TCheckOutcome outcome = Check();
+  EXPECT_EQ(
+      outcome.Findings,
+      (std::vector<std::string>{
+          "{pkg}/StowmasterFull.cfg:2: error: file \"Missing.tap\" is not in the package",
+          "{pkg}/StowmasterFull.cfg:4: error: More than 1000 statement lines in configuration "
+          "file: FailMsg: b",
+          "{pkg}/StowmasterPlain.cfg:1: error: Message time error in following configuration "
+          "file line: MsgTime: soon"}));
+  EXPECT_EQ(outcome.Summary, "checked 3 scripts, 1002 statement lines: 3 errors, 0 warnings\n");
+}
+
+TEST_F(PackageCheckTest, AByteOrderMarkIsNoFinding) {
+  package.Write("Stowmaster.cfg", "\xEF\xBB\xBFTitle: Marked\r\nShowMessage: Hello\r\n");
+  const TCheckOutcome outcome = Check();
+  EXPECT_EQ(outcome.Findings, std::vector<std::string>{});
+  EXPECT_EQ(outcome.Status, 0);
+}
+
+TEST_F(PackageCheckTest, TheCheckWritesNothingIntoThePackage) {
+  package.Write("Stowmaster.cfg", "SaveLog to: \r\nShowMessage: Hello\r\nMkDir: Local\r\n");
+  Check();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(package.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Example.tap", "Stowmaster.cfg", "TFDN_USB.exe"}));
+}
+
+// Bad input: a finding or a usage error with the right status, never a crash or a hang.
+TEST_F(PackageCheckTest, BadInputGivesAFindingOrAUsageError) {
+  std::string binary;
+  for (int n = 0; n < 200000; ++n) binary += static_cast<char>((n * 7919) % 256);
+  package.Write("Binary.cfg", binary);
+  TCheckOutcome outcome = Check("Binary.cfg");
+  EXPECT_EQ(outcome.Status, 1);
+  ASSERT_FALSE(outcome.Findings.empty());
+  EXPECT_EQ(outcome.Findings.front(),
+            "{pkg}/Binary.cfg:1: error: control byte 0x00 in the script; a script is plain text");
+
+  package.Write("Long.cfg", "ShowMessage: " + std::string(1 << 20, 'm'));
+  outcome = Check("Long.cfg");
+  EXPECT_EQ(outcome.Findings,
+            std::vector<std::string>{"{pkg}/Long.cfg:1: error: line of 1048589 characters is "
+                                     "longer than 200; the run drops it"});
+  EXPECT_EQ(outcome.Status, 1);
+
+  outcome = Check("Absent.cfg");
+  EXPECT_EQ(outcome.Findings,
+            std::vector<std::string>{"stowmaster: {pkg}/Absent.cfg: Configuration file not found"});
+  EXPECT_EQ(outcome.Status, 2);
+  EXPECT_EQ(outcome.Summary, "");
+
+  std::ostringstream out, err;
+  EXPECT_EQ(CheckPackage((package.Path() / "nowhere").string(), "", out, err), 2);
+}
+
+TEST_F(PackageCheckTest, AnUnreadableScriptIsAUsageError) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  const fs::path script = package.Write("Stowmaster.cfg", "ShowMessage: Hello\r\n");
+  fs::permissions(script, fs::perms::none);
+  const TCheckOutcome outcome = Check();
+  EXPECT_EQ(outcome.Findings, std::vector<std::string>{
+                                  "stowmaster: {pkg}/Stowmaster.cfg: the script cannot be read"});
+  EXPECT_EQ(outcome.Status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The real program with --check, as a package author types it: findings on standard error,
+// the summary on standard output, the status, and no display needed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScratchFolder.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TProgramOutcome {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+// Environment of this process without the variables that name a display.
+std::vector<std::string> EnvironmentWithoutDisplay() {
+  std::vector<std::string> kept;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        text.rfind("QT_QPA_PLATFORM=", 0) == 0)
+      continue;
+    kept.push_back(text);
+  }
+  return kept;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Runs the program in the folder with its output in files there; a child that does not end
+// within 60 s is killed and gives status -1.
+TProgramOutcome RunProgram(const ScratchFolder& folder, std::vector<std::string> arguments) {
+  const std::string program = STOWMASTER_BINARY_DIR "/src/main/stowmaster";
+  arguments.insert(arguments.begin(), program);
+  auto environment = EnvironmentWithoutDisplay();
+  auto argv = Pointers(arguments);
+  auto envp = Pointers(environment);
+  const std::string out = (folder.Path() / "out.txt").string();
+  const std::string err = (folder.Path() / "err.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = 0;
+  const int spawned =
+      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  TProgramOutcome outcome;
+  if (spawned != 0) return outcome;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > limit) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return outcome;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.Out = folder.Read("out.txt");
+  outcome.Err = folder.Read("err.txt");
+  return outcome;
+}
+
+class ProgramCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(STOWMASTER_BINARY_DIR "/src/main/stowmaster"))
+      GTEST_SKIP() << "needs the stowmaster executable";
+  }
+  ScratchFolder output;
+  ScratchFolder package;
+};
+
+TEST_F(ProgramCheckTest, FindingsGoToStandardErrorAndTheSummaryToStandardOutput) {
+  package.Write("Stowmaster.cfg", "ShowMessage: Hello\r\nCopyFile: Missing.tap to \\A\\\r\n");
+  const TProgramOutcome outcome = RunProgram(output, {"--check", "--package", package.Path()});
+  EXPECT_EQ(outcome.Status, 1);
+  EXPECT_EQ(outcome.Err, package.Path().string() +
+                             "/Stowmaster.cfg:2: error: file \"Missing.tap\" is not in the "
+                             "package\n");
+  EXPECT_EQ(outcome.Out, "checked 1 script, 2 statement lines: 1 error, 0 warnings\n");
+}
+
+TEST_F(ProgramCheckTest, WithoutAPackageFolderTheScriptsFolderIsThePackage) {
+  package.Write("Other.cfg", "CopyFile: Example.tap to \\ProgramFiles\\\r\n");
+  package.Write("Example.tap", "tap");
+  const TProgramOutcome outcome =
+      RunProgram(output, {"--check", (package.Path() / "Other.cfg").string()});
+  EXPECT_EQ(outcome.Status, 0);
+  EXPECT_EQ(outcome.Err, "");
+  EXPECT_EQ(outcome.Out, "checked 1 script, 1 statement line: 0 errors, 0 warnings\n");
+}
+
+TEST_F(ProgramCheckTest, UsageMistakesAndMissingScriptsGiveStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--check", "--package", (package.Path() / "nowhere").string()},
+      {"--check", "--package", package.Path().string()},
+      {"--check", "--package", package.Path().string(), "Absent.cfg"},
+      {"--check", "--bogus"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.back());
+    const TProgramOutcome outcome = RunProgram(output, arguments);
+    EXPECT_EQ(outcome.Status, 2);
+    EXPECT_EQ(outcome.Err.rfind("stowmaster: ", 0), 0u) << outcome.Err;
+    EXPECT_EQ(outcome.Out, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include <algorithm>
+#include <cstring>
+
+#include "FakeDevice.h"
+#include "fakeusb_control.h"
+
+using fakeusb::FakeDevice;
+
+extern "C" {
+
+int FakeUsbSetDisk(const char* folder) {
+  return folder != nullptr && FakeDevice::Instance().SetDisk(folder);
+}
+
+void FakeUsbSetCapacityKiB(uint64_t kib) {
+  FakeDevice::Instance().SetCapacityKiB(kib);
+}
+
+int FakeUsbSetQuirk(const char* name) {
+  return FakeDevice::Instance().SetQuirk(name ? name : "none");
+}
+
+int FakeUsbPlug(void) {
+  return FakeDevice::Instance().Plug();
+}
+
+void FakeUsbUnplug(void) {
+  FakeDevice::Instance().Unplug();
+}
+
+int FakeUsbViolations(char* buffer, size_t size) {
+  const auto violations = FakeDevice::Instance().Violations();
+  std::string text;
+  for (const auto& line : violations) text += line + "\n";
+  if (buffer != nullptr && size > 0) {
+    const size_t count = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+  }
+  return static_cast<int>(violations.size());
+}
+
+void FakeUsbClearViolations(void) {
+  FakeDevice::Instance().ClearViolations();
+}
+
+int FakeUsbTurbo(void) {
+  return FakeDevice::Instance().Turbo();
+}
+
+int FakeUsbInTransfer(void) {
+  return FakeDevice::Instance().InTransfer();
+}
+
+int FakeUsbCount(uint32_t command) {
+  return FakeDevice::Instance().Count(command);
+}
+
+}  // extern "C"

@@ -137,7 +137,12 @@ int main() {
   replaying.reset();
   receiver.reset();
   SetLoop(nullptr);
-  const bool met = componentMs < 20 && rate >= 100 && !failed && found == 10001;
+  if (failed || found != 10001 || replayFound != found ||
+      fs::file_size(disk / "ProgramFiles" / "Big.tap") != size) {
+    std::fprintf(stderr, "the search or the install did not do its work\n");
+    return 1;
+  }
+  const bool met = componentMs < 20 && rate >= 100;
   std::printf("%s\n", met ? "goals met" : "goals NOT met");
   return met ? 0 : 1;
 }

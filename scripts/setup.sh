@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpoco-dev libusb-1.0-0-dev libjpeg62-turbo-dev libsodium-dev
   python3-pyftpdlib fonts-dejavu-core fonts-liberation2
-  clang-14 libclang-rt-14-dev libjpeg-turbo-progs
+  clang-14 clang-format-14 libclang-rt-14-dev libjpeg-turbo-progs
   xdg-utils dpkg-dev
 )
 

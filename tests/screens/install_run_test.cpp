@@ -39,7 +39,7 @@ TEST_F(InstallRunTest, FirstRunOverFtpShowsBothScreensAndSavesTheChoice) {
               form->ContinueButton->Click();
             });
   RunInstall();
-  if (ReaderMissing()) GTEST_SKIP() << "the script reader is not built yet";
+  ASSERT_FALSE(ReaderMissing()) << "the run read no script";
 
   EXPECT_EQ(loop.PendingActions(), 0u);
   EXPECT_EQ(ReceiverRun.CommsMode, 2);
@@ -62,7 +62,7 @@ TEST_F(InstallRunTest, NoConfigScreensRunUsesTheStoredChoiceAndLeavesTheFile) {
       "[Application Settings]\r\nNoConfigScreens=1\r\n";
   PackageFile("Stowmaster.ini", ini);
   RunInstall();  // a screen shown here would wait for a user who never comes
-  if (ReaderMissing()) GTEST_SKIP() << "the script reader is not built yet";
+  ASSERT_FALSE(ReaderMissing()) << "the run read no script";
 
   EXPECT_FALSE(form->CommsSeln->Visible());
   EXPECT_EQ(ReceiverRun.CommsMode, 1);

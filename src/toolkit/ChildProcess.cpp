@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,7 +124,8 @@ bool Drain(int fd, TChildProcess::TShared& shared) {
 // even while a program the child started still holds the output open; without one, the end
 // of the output comes first.
 void Watch(pid_t pid, int output, std::shared_ptr<TChildProcess::TShared> shared) {
-  const int process = static_cast<int>(pidfd_open(pid, 0));
+  // Called directly: the C library's header does not declare it for C++ callers.
+  const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   pollfd fds[2] = {{output, POLLIN, 0}, {process, POLLIN, 0}};
   bool open = true;
   for (;;) {

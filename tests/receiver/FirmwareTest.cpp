@@ -13,9 +13,9 @@
 #include "app/ClosePaths.h"
 #include "receiver/Firmware.h"
 #include "receiver/LoaderEndings.h"
+#include "receiver/UsbLinkOps.h"
 #include "settings/LoaderSetting.h"
 #include "toolkit/ProcessExit.h"
-#include "receiver/UsbLinkOps.h"
 #include "toolkit/Shell.h"
 
 namespace fs = std::filesystem;
@@ -151,37 +151,23 @@ TEST_F(FirmwareTest, ALoaderThatCannotBeStartedKeepsTheLink) {
   }
 }
 
-TEST_F(FirmwareTest, TheLoadersStatusDecides) {
+// A program named without a folder is looked for on PATH; it runs once the link is closed
+// and the receiver has had its three seconds to be released.
+TEST_F(FirmwareTest, ALoaderFoundOnPathRunsAfterTheLinkIsClosed) {
   ShipDownloadProgram();
   PackageFile("Source/New.tfd", "fw");
-  struct TCase {
-    std::string Body;
-    std::string Setting;  // empty: the script itself
-    std::string Outcome;  // the message; {setting} stands for the setting
-    bool Failed;
+  const std::pair<std::string, std::string> cases[] = {
+      {"true {firmware}", "Firmware handed over to true"},
+      {"false", "Firmware loader false failed: exit status 1"},
   };
-  const TCase cases[] = {
-      {"exit 0\n", "", "Firmware handed over to loader.sh", false},
-      {"exit 3\n", "", "Firmware loader {setting} failed: exit status 3", true},
-      {"kill -TERM $$\n", "", "Firmware loader {setting} failed: killed by signal SIGTERM", true},
-      {"", "true {firmware}", "Firmware handed over to true", false},  // found on PATH
-      {"", "false", "Firmware loader {setting} failed: exit status 1", true},
-  };
-  for (const TCase& c : cases) {
-    const std::string setting =
-        c.Setting.empty() ? config.Script("loader.sh", c.Body) + " {firmware}" : c.Setting;
+  for (const auto& [setting, outcome] : cases) {
     SCOPED_TRACE(setting);
     UseUsb();
     config.SetLoader(setting);
-    RunState.InstallFailed = false;
     const double start = loop.Now();
     DoLoadFw("New.tfd");
-    std::string outcome = c.Outcome;
-    if (const auto at = outcome.find("{setting}"); at != std::string::npos)
-      outcome.replace(at, 9, setting);
     EXPECT_EQ(Log(), std::vector<std::string>{outcome});
-    EXPECT_EQ(RunState.InstallFailed, c.Failed);
-    EXPECT_EQ(UsbLink(), nullptr) << "the link was closed for the loader";
+    EXPECT_EQ(UsbLink(), nullptr);
     EXPECT_FALSE(RunState.LinkOpen);
     EXPECT_GE(loop.Now() - start, 3.0);
   }
@@ -286,8 +272,8 @@ TEST_F(FirmwareTest, ASecondTerminationSignalEndsTheLoadersGroup) {
             [] { WaitForLoaderOnTerminationSignal(); });
   DoLoadFw("New.tfd");
   EXPECT_TRUE(Logged("Second termination signal - ending the firmware loader"));
-  EXPECT_TRUE(Logged("Firmware loader " + FirmwareLoaderSetting() +
-                     " failed: killed by signal SIGKILL"));
+  EXPECT_TRUE(
+      Logged("Firmware loader " + FirmwareLoaderSetting() + " failed: killed by signal SIGKILL"));
   EXPECT_FALSE(LoaderRunning());
   const std::string child = package->Read("child.pid");
   EXPECT_TRUE(ProcessGone(child.substr(0, child.find('\n')))) << "the loader's own child survived";

@@ -80,6 +80,25 @@ void PlanFiles(posix_spawn_file_actions_t& actions, int output, const std::strin
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 }
 
+// The child's output and error output go to the pipe's write end; 0 or the error number.
+int Spawn(const std::string& program, const std::vector<std::string>& arguments,
+          const std::string& folder, int output, pid_t& child) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  PlanFiles(actions, output, folder);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  ResetSignals(attributes);
+  const int error =
+      posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error;
+}
+
 TChildEnd EndOfStatus(int status) {
   if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
   return {false, WIFEXITED(status) ? WEXITSTATUS(status) : status};
@@ -106,10 +125,11 @@ void TChildProcess::TShared::Take(const char* data, std::size_t size) {
 
 namespace {
 
-// Reads what the pipe holds now; false once it is closed or broken.
-bool Drain(int fd, TChildProcess::TShared& shared) {
+// Reads what the pipe holds now, at most the given number of blocks (a program left behind
+// may go on writing); false once it is closed or broken.
+bool Drain(int fd, TChildProcess::TShared& shared, int blocks = -1) {
   char buffer[4096];
-  for (;;) {
+  for (; blocks != 0; blocks = blocks > 0 ? blocks - 1 : blocks) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got > 0) {
       shared.Take(buffer, static_cast<std::size_t>(got));
@@ -118,6 +138,7 @@ bool Drain(int fd, TChildProcess::TShared& shared) {
     if (got < 0 && errno == EINTR) continue;
     return got < 0 && errno == EAGAIN;
   }
+  return true;
 }
 
 // Waits for the output and the end of the child. With a process descriptor the end is seen
@@ -141,7 +162,7 @@ void Watch(pid_t pid, int output, std::shared_ptr<TChildProcess::TShared> shared
     }
     if (count == 2 && fds[1].revents != 0) break;
   }
-  if (open) Drain(output, *shared);
+  if (open) Drain(output, *shared, 256);
   if (!shared->Partial.empty()) shared->EndLine();
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -175,21 +196,8 @@ std::string TChildProcess::Start(TEventLoop& loop, const std::string& program,
   Join();
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return ReasonOfError(errno);
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  PlanFiles(actions, fds[1], folder);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  ResetSignals(attributes);
   pid_t child = -1;
-  const int error =
-      posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  const int error = Spawn(program, arguments, folder, fds[1], child);
   close(fds[1]);
   if (error != 0) {
     close(fds[0]);

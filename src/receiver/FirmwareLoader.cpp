@@ -7,10 +7,10 @@
 #include "receiver/ActionReports.h"
 #include "receiver/LoaderEndings.h"
 #include "settings/LoaderSetting.h"
-#include "toolkit/ChildProcess.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
 #include "toolkit/ProgramSearch.h"
+#include "toolkit/WatchedProcess.h"
 #include "ui/MessagePanes.h"
 #include "util/CommandLine.h"
 #include "util/ControlBytes.h"
@@ -92,7 +92,7 @@ bool PrepareFirmwareLoader(const std::string& firmwarePath, TLoaderCommand& comm
 }
 
 void RunFirmwareLoader(const TLoaderCommand& command) {
-  TChildProcess& loader = LoaderProcess();
+  TWatchedProcess& loader = LoaderProcess();
   const std::string problem =
       loader.Start(Loop(), command.Program, command.Arguments, PackageFolder(), kOutputLines);
   if (!problem.empty()) {

@@ -1,7 +1,7 @@
 #include "receiver/LoaderEndings.h"
 
-#include "toolkit/ChildProcess.h"
 #include "toolkit/EventLoop.h"
+#include "toolkit/WatchedProcess.h"
 #include "ui/MessagePanes.h"
 
 namespace {
@@ -13,8 +13,8 @@ const char* const kEnding = "Second termination signal - ending the firmware loa
 bool signalWaitUnderWay = false;
 }  // namespace
 
-TChildProcess& LoaderProcess() {
-  static TChildProcess process;
+TWatchedProcess& LoaderProcess() {
+  static TWatchedProcess process;
   return process;
 }
 

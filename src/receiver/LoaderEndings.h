@@ -1,12 +1,12 @@
 #pragma once
 
-class TChildProcess;
+class TWatchedProcess;
 
 // A firmware loader stopped in the middle of writing can leave a receiver that does not start,
 // so no ending of the program that it controls may cut one off.
 
 // The firmware loader process of this run.
-TChildProcess& LoaderProcess();
+TWatchedProcess& LoaderProcess();
 // A firmware loader is running now.
 bool LoaderRunning();
 // For every controlled ending (an abort, the close button, a hang-up, the end of the desktop

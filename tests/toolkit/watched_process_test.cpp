@@ -1,12 +1,12 @@
 // A program run directly and watched until it ends, its end delivered as an event of the loop.
 #include <gtest/gtest.h>
 
-#include "toolkit/ChildProcess.h"
 #include "toolkit/VirtualEventLoop.h"
+#include "toolkit/WatchedProcess.h"
 
 namespace {
 
-TChildEnd RunToEnd(TVirtualEventLoop& loop, TChildProcess& child, const std::string& script) {
+TChildEnd RunToEnd(TVirtualEventLoop& loop, TWatchedProcess& child, const std::string& script) {
   EXPECT_EQ(child.Start(loop, "/bin/sh", {"sh", "-c", script}, "/", 50), "");
   while (child.Running()) loop.WaitForEvents();
   return child.End();
@@ -14,9 +14,9 @@ TChildEnd RunToEnd(TVirtualEventLoop& loop, TChildProcess& child, const std::str
 
 // A program the child left behind still holds the output open; the end is the child's own,
 // seen long before the leftover's (the loop gives up after two seconds without an event).
-TEST(ChildProcess, TheEndIsSeenWhileALeftoverProgramHoldsTheOutput) {
+TEST(WatchedProcess, TheEndIsSeenWhileALeftoverProgramHoldsTheOutput) {
   TVirtualEventLoop loop(2);
-  TChildProcess child;
+  TWatchedProcess child;
   const TChildEnd end = RunToEnd(loop, child, "echo before; sleep 5 & echo after; exit 4");
   EXPECT_FALSE(end.Signalled);
   EXPECT_EQ(end.Code, 4);
@@ -24,20 +24,20 @@ TEST(ChildProcess, TheEndIsSeenWhileALeftoverProgramHoldsTheOutput) {
   EXPECT_EQ(ChildEndText(end), "exit status 4");
 }
 
-TEST(ChildProcess, LongLinesAreCutAndSignalsNamed) {
+TEST(WatchedProcess, LongLinesAreCutAndSignalsNamed) {
   TVirtualEventLoop loop(5);
-  TChildProcess child;
+  TWatchedProcess child;
   const TChildEnd end =
       RunToEnd(loop, child, "head -c 10000 /dev/zero | tr '\\0' x; echo; echo next; kill -HUP $$");
   ASSERT_EQ(child.OutputTail().size(), 2u);
-  EXPECT_EQ(child.OutputTail()[0], std::string(TChildProcess::kMaxLineLength, 'x'));
+  EXPECT_EQ(child.OutputTail()[0], std::string(TWatchedProcess::kMaxLineLength, 'x'));
   EXPECT_EQ(child.OutputTail()[1], "next");
   EXPECT_EQ(ChildEndText(end), "killed by signal SIGHUP");
 }
 
-TEST(ChildProcess, AProgramThatCannotStartSaysWhy) {
+TEST(WatchedProcess, AProgramThatCannotStartSaysWhy) {
   TVirtualEventLoop loop(5);
-  TChildProcess child;
+  TWatchedProcess child;
   EXPECT_EQ(child.Start(loop, "/no/such/program", {"program"}, "/", 50), "not found");
   EXPECT_FALSE(child.Running());
   EXPECT_EQ(child.Start(loop, "/bin/sh", {"sh"}, "/no/such/folder", 50), "not found");

@@ -1,4 +1,4 @@
-#include "toolkit/ChildProcess.h"
+#include "toolkit/WatchedProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-struct TChildProcess::TShared {
+struct TWatchedProcess::TShared {
   // Written by the watcher thread before it posts the end notice; read on the loop's thread
   // only after the notice, which the loop's post hand-over orders after the writes.
   std::deque<std::string> Lines;
@@ -106,14 +106,14 @@ TChildEnd EndOfStatus(int status) {
 
 }  // namespace
 
-void TChildProcess::TShared::EndLine() {
+void TWatchedProcess::TShared::EndLine() {
   if (!Partial.empty() && Partial.back() == '\r') Partial.pop_back();
   Lines.push_back(Partial);
   if (Lines.size() > Keep) Lines.pop_front();
   Partial.clear();
 }
 
-void TChildProcess::TShared::Take(const char* data, std::size_t size) {
+void TWatchedProcess::TShared::Take(const char* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == '\n') {
       EndLine();
@@ -127,7 +127,7 @@ namespace {
 
 // Reads what the pipe holds now, at most the given number of blocks (a program left behind
 // may go on writing); false once it is closed or broken.
-bool Drain(int fd, TChildProcess::TShared& shared, int blocks = -1) {
+bool Drain(int fd, TWatchedProcess::TShared& shared, int blocks = -1) {
   char buffer[4096];
   for (; blocks != 0; blocks = blocks > 0 ? blocks - 1 : blocks) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -144,7 +144,7 @@ bool Drain(int fd, TChildProcess::TShared& shared, int blocks = -1) {
 // Waits for the output and the end of the child. With a process descriptor the end is seen
 // even while a program the child started still holds the output open; without one, the end
 // of the output comes first.
-void Watch(pid_t pid, int output, std::shared_ptr<TChildProcess::TShared> shared) {
+void Watch(pid_t pid, int output, std::shared_ptr<TWatchedProcess::TShared> shared) {
   // Called directly: the C library's header does not declare it for C++ callers.
   const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   pollfd fds[2] = {{output, POLLIN, 0}, {process, POLLIN, 0}};
@@ -176,7 +176,7 @@ void Watch(pid_t pid, int output, std::shared_ptr<TChildProcess::TShared> shared
 
 }  // namespace
 
-TChildProcess::~TChildProcess() {
+TWatchedProcess::~TWatchedProcess() {
   if (Running()) EndGroup();
   if (shared_) {
     std::lock_guard<std::mutex> lock(shared_->Mutex);
@@ -185,13 +185,13 @@ TChildProcess::~TChildProcess() {
   Join();
 }
 
-void TChildProcess::Join() {
+void TWatchedProcess::Join() {
   if (watcher_.joinable()) watcher_.join();
 }
 
-std::string TChildProcess::Start(TEventLoop& loop, const std::string& program,
-                                 const std::vector<std::string>& arguments,
-                                 const std::string& folder, std::size_t keepLines) {
+std::string TWatchedProcess::Start(TEventLoop& loop, const std::string& program,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& folder, std::size_t keepLines) {
   if (Running()) return "another program is still running";
   Join();
   int fds[2];
@@ -223,19 +223,19 @@ std::string TChildProcess::Start(TEventLoop& loop, const std::string& program,
   return {};
 }
 
-bool TChildProcess::Running() const {
+bool TWatchedProcess::Running() const {
   return shared_ && shared_->Started && !shared_->Finished;
 }
 
-void TChildProcess::EndGroup() {
+void TWatchedProcess::EndGroup() {
   if (Running()) kill(-pid_, SIGKILL);
 }
 
-TChildEnd TChildProcess::End() const {
+TChildEnd TWatchedProcess::End() const {
   return shared_ ? shared_->End : TChildEnd{};
 }
 
-std::vector<std::string> TChildProcess::OutputTail() const {
+std::vector<std::string> TWatchedProcess::OutputTail() const {
   if (!shared_) return {};
   return {shared_->Lines.begin(), shared_->Lines.end()};
 }

@@ -22,13 +22,13 @@ struct TChildEnd {
 //
 // A helper thread waits for the end and posts the notice to the event loop, so the loop's
 // thread sees Running() turn false from inside an ordinary wait and no one polls.
-class TChildProcess {
+class TWatchedProcess {
  public:
-  TChildProcess() = default;
+  TWatchedProcess() = default;
   // A child still running then is ended with its group: nothing may outlive its watcher.
-  ~TChildProcess();
-  TChildProcess(const TChildProcess&) = delete;
-  TChildProcess& operator=(const TChildProcess&) = delete;
+  ~TWatchedProcess();
+  TWatchedProcess(const TWatchedProcess&) = delete;
+  TWatchedProcess& operator=(const TWatchedProcess&) = delete;
 
   // Starts program (a path) with the given arguments (the first is the name it sees as its
   // own) in folder. Empty on success, else the reason it could not be started.

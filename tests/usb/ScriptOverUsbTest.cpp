@@ -164,16 +164,15 @@ TEST_F(UsbScriptTest, NoLibraryMeansNoRun) {
 
 // No loader of the user's: the statement fails, nothing takes the receiver over and the copy
 // after it still reaches the receiver. A loader named by the package is not run.
-TEST_F(UsbScriptTest, FirmwareWithoutALoaderFailsTheRunAndTheLinkStaysUsable) {
+TEST_F(UsbScriptTest, FirmwareWithoutALoaderFailsAndACopyStillWorks) {
   TUserConfig config;
   PackageFile("Source/New.tfd", "firmware");
   PackageFile("Source/A.tap", "a");
   PackageFile("TFDN_USB.exe", "program");
-  const std::string loader = config.Script("loader.sh", "touch \"$PWD/ran.txt\"\n");
+  // Run, it would leave ran.txt in the package folder.
   PackageFile("Stowmaster.ini",
               "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n"
-              "[Firmware]\r\nLoader=" +
-                  loader + " {firmware}\r\n");
+              "[Firmware]\r\nLoader=touch ran.txt {firmware}\r\n");
   ASSERT_TRUE(sim.Plug());
   Run("LoadFw: New.tfd\r\n"
       "CopyFile: A.tap to \\ProgramFiles\\\r\n");

@@ -5,11 +5,13 @@
 #include "app/KeyHandlers.h"
 #include "app/RunState.h"
 #include "ftp/PocoFtpClient.h"
+#include "receiver/FirmwareLoader.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/UsbComponentLink.h"
 #include "script/Conditionals.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSelection.h"
+#include "settings/LoaderSetting.h"
 #include "toolkit/EventLoop.h"
 #include "ui/ArrangeWindow.h"
 #include "ui/MainForm.h"
@@ -42,6 +44,7 @@ void BindHandlers(TMainForm& f) {
 std::unique_ptr<TMainForm> CreateMainWindow() {
   TMainForm::FtpClientFactory = [] { return std::make_shared<TPocoFtpClient>(); };
   InstallUsbLink();
+  SetLoaderSettingSource({FirmwareLoaderSetting, PackageNamesFirmwareLoader});
   SetParkedRunContinuation([] {
     ReceiverRun.InstallFailed = false;
     DoActions();

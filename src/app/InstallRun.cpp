@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 
 #include "app/Program.h"
@@ -57,23 +58,25 @@ void ReadScripts(std::string path) {
   if (!BuildStatementTable()) ReceiverRun.InstallFailed = true;
 }
 
+// The items of the connection choice, as the settings key "Mode" stores them: the one place
+// where that number becomes the run's way to the receiver.
+struct TConnectionItem {
+  CommsMode Mode;
+  bool VistaDriver;
+};
+constexpr std::array<TConnectionItem, 3> kConnectionItems = {{
+    {CommsMode::Usb, false},  // 0: the first USB driver
+    {CommsMode::Usb, true},   // 1: the second USB driver
+    {CommsMode::Ftp, false},  // 2: FTP
+}};
+
 void ApplyConnectionChoice() {
-  if (ReceiverRun.CommsMode <= 0) return;
-  switch (MainForm->CommsSeln->ItemIndex()) {
-    case 0:
-      ReceiverRun.UseVistaDriver = false;
-      ReceiverRun.CommsMode = 1;
-      break;
-    case 1:
-      ReceiverRun.UseVistaDriver = true;
-      ReceiverRun.CommsMode = 1;
-      break;
-    case 2:
-      ReceiverRun.CommsMode = 2;
-      break;
-    default:
-      break;
-  }
+  if (ReceiverRun.CommsMode == CommsMode::Demonstration) return;
+  const int item = MainForm->CommsSeln->ItemIndex();
+  if (item < 0 || item >= static_cast<int>(kConnectionItems.size())) return;
+  const TConnectionItem& choice = kConnectionItems[static_cast<std::size_t>(item)];
+  ReceiverRun.CommsMode = choice.Mode;
+  if (choice.Mode == CommsMode::Usb) ReceiverRun.UseVistaDriver = choice.VistaDriver;
 }
 
 // --demo works as a "UseDemoMode" line before the script's first line.
@@ -131,7 +134,7 @@ void DoInstall() {
 }
 
 void WrapUp() {
-  if (!(UsbRun.WaitingForReceiver && ReceiverRun.CommsMode == 1)) CloseToppyLink();
+  if (!(UsbRun.WaitingForReceiver && ReceiverRun.CommsMode == CommsMode::Usb)) CloseToppyLink();
   MainForm->CloseButton->Show();
   Loop().ProcessPendingEvents();
   if (UsbRun.WaitingForReceiver) return;

@@ -19,4 +19,4 @@ inline void ShowFailure(const std::string& text) {
 inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // No receiver link: every receiver step is simulated.
-inline bool Demonstration() { return ReceiverRun.CommsMode != 1 && ReceiverRun.CommsMode != 2; }
+inline bool Demonstration() { return ReceiverRun.CommsMode == CommsMode::Demonstration; }

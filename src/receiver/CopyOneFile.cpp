@@ -37,7 +37,7 @@ bool SourcePresent(const std::string& source) {
 // modes wait inside the percentage call or not at all.
 class TCopyPollTick {
  public:
-  TCopyPollTick() : active_(ReceiverRun.CommsMode == 1) {
+  TCopyPollTick() : active_(ReceiverRun.CommsMode == CommsMode::Usb) {
     if (active_) id_ = Loop().StartTimer(kUsbPollMs, [] {});
   }
   ~TCopyPollTick() {

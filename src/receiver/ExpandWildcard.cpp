@@ -20,9 +20,9 @@ std::vector<std::string> FindReceiverFiles(const std::string& folder, const std:
   std::vector<std::string> names;
   if (!ToppyDirectoryExists(folder)) return names;
   try {
-    if (ReceiverRun.CommsMode == 1)
+    if (ReceiverRun.CommsMode == CommsMode::Usb)
       names = UsbComponent().FindFiles(folder + "\\" + pattern, kFileListCapacity);
-    if (ReceiverRun.CommsMode == 2) names = FtpLink().MatchingFiles(folder + "\\" + pattern);
+    if (ReceiverRun.CommsMode == CommsMode::Ftp) names = FtpLink().MatchingFiles(folder + "\\" + pattern);
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
@@ -42,7 +42,7 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 int ExpandWildcard(const std::string& pattern) {
   for (std::string& entry : ReceiverRun.FileList) entry.clear();
   const bool onReceiver = StartsWith(pattern, "#:");
-  if (onReceiver && ReceiverRun.CommsMode != 1 && ReceiverRun.CommsMode != 2) return 0;
+  if (onReceiver && ReceiverRun.CommsMode == CommsMode::Demonstration) return 0;
   const std::size_t cut = LastSeparator(pattern);
   // Without a separator there is no folder to search.
   if (cut == std::string::npos) return 0;

@@ -76,8 +76,8 @@ void DoLoadFw(const std::string& argument) {
 }
 
 void ToppyLoadFirmware(const std::string& firmwarePath) {
-  if (ReceiverRun.CommsMode == 1)
+  if (ReceiverRun.CommsMode == CommsMode::Usb)
     ShieldedStep(
         kHandOverFailure, [&] { HandOverByUsb(firmwarePath); }, true);
-  if (ReceiverRun.CommsMode == 2) HandOverByFtp(firmwarePath);
+  if (ReceiverRun.CommsMode == CommsMode::Ftp) HandOverByFtp(firmwarePath);
 }

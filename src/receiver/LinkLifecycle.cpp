@@ -138,26 +138,27 @@ bool ReceiverAnswersOverFtp() {
 
 bool CreateToppyLink() {
   switch (ReceiverRun.CommsMode) {
-    case 1:
+    case CommsMode::Usb:
       return CreateUsbLink();
-    case 2:
+    case CommsMode::Ftp:
       return ShieldedStep("FTP Create exception failure", [] {
         TFtpClient* client = FtpClientOfWindow();
         if (client == nullptr) throw std::logic_error("the window has no FTP client");
         ReceiverRun.ToppyFtp = std::make_shared<TToppyFTP>(*client);
       });
-    default:
-      return true;
+    case CommsMode::Demonstration:
+      break;
   }
+  return true;
 }
 
 bool OpenToppyLink() {
   bool result = true;
   ShieldedStep(kOpenFailure, [&result] {
-    if (ReceiverRun.CommsMode == 1) {
+    if (ReceiverRun.CommsMode == CommsMode::Usb) {
       UsbComponent().StartDeviceNotification();
       ReceiverRun.LinkOpen = true;
-    } else if (ReceiverRun.CommsMode == 2) {
+    } else if (ReceiverRun.CommsMode == CommsMode::Ftp) {
       result = OpenFtpConnection();
     }
     if (ReceiverRun.TestMode && !ToppyDirectoryExists(kTestFolder)) ToppyCreateDir(kTestFolder);
@@ -167,8 +168,8 @@ bool OpenToppyLink() {
 
 bool CheckToppyComms() {
   bool answers = true;
-  if (ReceiverRun.CommsMode == 1) answers = ReceiverAnswersOverUsb();
-  if (ReceiverRun.CommsMode == 2) answers = ReceiverAnswersOverFtp();
+  if (ReceiverRun.CommsMode == CommsMode::Usb) answers = ReceiverAnswersOverUsb();
+  if (ReceiverRun.CommsMode == CommsMode::Ftp) answers = ReceiverAnswersOverFtp();
   if (answers) ShowStep("Communicating with Toppy OK", false);
   return answers;
 }
@@ -177,8 +178,8 @@ bool CloseToppyLink() {
   if (!ReceiverRun.LinkOpen) return true;
   bool result = true;
   const bool closed = ShieldedStep("Close connection exception failure", [&result] {
-    if (ReceiverRun.CommsMode == 1) ReleaseUsbLink();
-    if (ReceiverRun.CommsMode == 2) result = FtpLink().CloseComms();
+    if (ReceiverRun.CommsMode == CommsMode::Usb) ReleaseUsbLink();
+    if (ReceiverRun.CommsMode == CommsMode::Ftp) result = FtpLink().CloseComms();
   });
   if (!closed) return true;
   ReceiverRun.LinkOpen = false;

@@ -20,15 +20,16 @@ template <class TUsbCall, class TFtpCall>
 bool Dispatch(const char* failureText, bool demoResult, bool fixedResult, TUsbCall usbCall,
               TFtpCall ftpCall) {
   switch (ReceiverRun.CommsMode) {
-    case 1: {
+    case CommsMode::Usb: {
       const bool result = UsbLink() != nullptr ? fixedResult : false;
       return Shielded(failureText, result, [&] { return usbCall(UsbComponent()); });
     }
-    case 2:
+    case CommsMode::Ftp:
       return Shielded(failureText, fixedResult, [&] { return ftpCall(FtpLink()); });
-    default:
-      return demoResult;
+    case CommsMode::Demonstration:
+      break;
   }
+  return demoResult;
 }
 
 // The link is handed local paths in the system's form.
@@ -85,7 +86,7 @@ bool ToppyDeleteFile(const std::string& receiverPath) {
 }
 
 bool ToppyCopyFile(const std::string& source, const std::string& destination) {
-  if (ReceiverRun.CommsMode != 1 && ReceiverRun.CommsMode != 2) {
+  if (ReceiverRun.CommsMode == CommsMode::Demonstration) {
     StartDemoCopy();
     return true;
   }
@@ -96,13 +97,13 @@ bool ToppyCopyFile(const std::string& source, const std::string& destination) {
       [&](TUsbLinkOps& usb) { return usb.CopyFile(from, to); },
       [&](TToppyFTP& ftp) { return ftp.CopyFile(from, to); });
   // Over FTP the transfer is over when the call returns, whatever it answered.
-  if (ReceiverRun.CommsMode == 2) ReceiverRun.CopyFinished = true;
+  if (ReceiverRun.CommsMode == CommsMode::Ftp) ReceiverRun.CopyFinished = true;
   return started;
 }
 
 int ToppyCopyProgress() {
   switch (ReceiverRun.CommsMode) {
-    case 1:
+    case CommsMode::Usb:
       if (UsbLink() == nullptr) {
         // The component is gone, and with it any end notice: the copy cannot finish well.
         ReceiverRun.CopyFailed = true;
@@ -116,17 +117,18 @@ int ToppyCopyProgress() {
       } catch (...) {
         return 0;
       }
-    case 2:
+    case CommsMode::Ftp:
       return 100;
-    default:
-      return DemoCopyStep();
+    case CommsMode::Demonstration:
+      break;
   }
+  return DemoCopyStep();
 }
 
 // Asking costs one exchange and reports nothing: when it fails, the copy goes ahead unchecked,
 // and a full disk still cannot harm the file it replaces.
 std::optional<uint64_t> ToppyFreeSpace() {
-  if (ReceiverRun.CommsMode != 1 || UsbLink() == nullptr) return std::nullopt;
+  if (ReceiverRun.CommsMode != CommsMode::Usb || UsbLink() == nullptr) return std::nullopt;
   try {
     return UsbLink()->FreeSpace();
   } catch (const EProcessExit&) {
@@ -138,8 +140,8 @@ std::optional<uint64_t> ToppyFreeSpace() {
 
 std::string ToppyLeftUnderTemporaryName() {
   try {
-    if (ReceiverRun.CommsMode == 1 && UsbLink() != nullptr) return UsbLink()->LeftUnderTemporaryName();
-    if (ReceiverRun.CommsMode == 2 && ReceiverRun.ToppyFtp)
+    if (ReceiverRun.CommsMode == CommsMode::Usb && UsbLink() != nullptr) return UsbLink()->LeftUnderTemporaryName();
+    if (ReceiverRun.CommsMode == CommsMode::Ftp && ReceiverRun.ToppyFtp)
       return ReceiverRun.ToppyFtp->LeftUnderTemporaryName();
   } catch (const EProcessExit&) {
     throw;
@@ -155,15 +157,15 @@ bool AnyFileExists(const std::string& path) {
 
 void ToppyReset() {
   bool done = true;
-  if (!ReceiverRun.TestMode && ReceiverRun.CommsMode == 1)
+  if (!ReceiverRun.TestMode && ReceiverRun.CommsMode == CommsMode::Usb)
     done = ShieldedStep("Reboot exception failure", [] { UsbComponent().ResetReceiver(); });
-  if (!ReceiverRun.TestMode && ReceiverRun.CommsMode == 2)
+  if (!ReceiverRun.TestMode && ReceiverRun.CommsMode == CommsMode::Ftp)
     done = ShieldedStep("Reboot exception failure", [] { FtpLink().ResetToppy(); });
   if (done) ShowProgressMsg("Toppy has been instructed to reboot", false, DisplayRun.MsgTime);
 }
 
 void KeepFTPAlive() {
-  if (ReceiverRun.CommsMode != 2 || !ReceiverRun.LinkOpen || !ReceiverRun.ToppyFtp) return;
+  if (ReceiverRun.CommsMode != CommsMode::Ftp || !ReceiverRun.LinkOpen || !ReceiverRun.ToppyFtp) return;
   try {
     ReceiverRun.ToppyFtp->KeepConnectionAlive();
   } catch (const EProcessExit&) {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "receiver/CommsMode.h"
+
 class TToppyFTP;
 class TFtpClient;
 
@@ -13,7 +15,7 @@ constexpr int kFileListCapacity = 50;
 // that run inside that wait. Used only on the window's thread.
 struct TReceiverRunState {
   // Connection
-  int CommsMode = 0;  // 0 demonstration, 1 direct USB, 2 FTP
+  ::CommsMode CommsMode = ::CommsMode::Demonstration;
   bool UseVistaDriver = false;
   bool LinkOpen = false;
   std::shared_ptr<TToppyFTP> ToppyFtp;

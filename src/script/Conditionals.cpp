@@ -17,7 +17,7 @@ void Answer(bool yes) {
   ScriptRun.UserAnswer.Yes = yes;
   DisplayRun.MessageTimeUp = true;
   // Copies: showing a message rewrites the run state's message fields.
-  if (StartsWith(DisplayRun.LastMessage, "Do you want to simulate") && ReceiverRun.CommsMode == 0) {
+  if (StartsWith(DisplayRun.LastMessage, "Do you want to simulate") && ReceiverRun.CommsMode == CommsMode::Demonstration) {
     // The demonstration question replaced a progress message; put that back.
     const std::string previous = DisplayRun.PreviousProgressText;
     ShowProgressMsg(previous, true, 0.01);

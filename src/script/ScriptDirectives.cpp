@@ -72,7 +72,7 @@ TDirectiveResult MsgTime(TArgument line, bool& error) {
 }
 
 TDirectiveResult DemoMode() {
-  ReceiverRun.CommsMode = 0;
+  ReceiverRun.CommsMode = CommsMode::Demonstration;
   MainForm->DemoLabel->Show();
   return TDirectiveResult::Applied;
 }

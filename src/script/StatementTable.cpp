@@ -105,7 +105,7 @@ class TTableBuilder {
 
   // In demonstration mode a test of a receiver file becomes a question to the user.
   static std::string DemonstrationForm(const std::string& line) {
-    if (ReceiverRun.CommsMode != 0 || !Contains(line, "#:")) return line;
+    if (ReceiverRun.CommsMode != CommsMode::Demonstration || !Contains(line, "#:")) return line;
     return "UserConditional: Do you want to simulate \"" + Trim(CopyChars(line, 17, 100)) +
            "\" being present (Y/N)?";
   }

@@ -10,7 +10,7 @@
 void ResetRunState() {
   TMainForm& f = *MainForm;
   f.SetBounds(f.Left(), f.Top(), 700, 480);
-  ReceiverRun.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   ArrangeWindow(f);
   ScriptRun.SuccessMsg = "Completed satisfactorily";
   ScriptRun.FailMsg = "Sorry - not completed satisfactorily";

@@ -33,7 +33,7 @@ TEST_F(DemoPackageTest, InstallsEverythingInDemonstration) {
   EXPECT_EQ(RunInstall(), -1);
 
   EXPECT_FALSE(ReceiverRun.InstallFailed);
-  EXPECT_EQ(ReceiverRun.CommsMode, 0);
+  EXPECT_EQ(ReceiverRun.CommsMode, CommsMode::Demonstration);
   EXPECT_EQ(loop.PendingActions(), 0u);
   for (const std::string line :
        {"Succesfully made directory \"#:\\ProgramFiles\\Settings\\ChannelGuide\\Skins\"",

@@ -59,11 +59,11 @@ TEST_F(FirmwareTest, InvalidFirmwareFiles) {
   std::filesystem::create_symlink(outside.Path() / "Outside.tfd",
                                   package->Path() / "Source/Linked.tfd");
   const std::string dots = "..\\" + outside.Path().filename().string() + "\\Outside.tfd";
-  for (int mode : {0, 1}) {
+  for (CommsMode mode : {CommsMode::Demonstration, CommsMode::Usb}) {
     ReceiverRun.CommsMode = mode;
     for (const std::string argument : {"New.TFD", "New.tfd.tfd", "New.tfd.bak", "Missing.tfd",
                                        "Elsewhere.tfd", "Source\\", "Linked.tfd", dots.c_str()}) {
-      SCOPED_TRACE(std::to_string(mode) + " " + argument);
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " " + argument);
       ReceiverRun.InstallFailed = false;
       DisplayRun.LogLineCount = 0;
       DoLoadFw(argument);
@@ -76,8 +76,8 @@ TEST_F(FirmwareTest, InvalidFirmwareFiles) {
 
 TEST_F(FirmwareTest, MissingDownloadProgramStopsEveryMode) {
   PackageFile("Source/New.tfd", "fw");
-  for (int mode : {0, 1, 2}) {
-    SCOPED_TRACE(mode);
+  for (CommsMode mode : {CommsMode::Demonstration, CommsMode::Usb, CommsMode::Ftp}) {
+    SCOPED_TRACE(static_cast<int>(mode));
     ReceiverRun.CommsMode = mode;
     ReceiverRun.InstallFailed = false;
     DisplayRun.LogLineCount = 0;

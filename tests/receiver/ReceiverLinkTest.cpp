@@ -115,7 +115,7 @@ TEST_F(TReceiverLinkTest, AnyFileExistsAsksTheSideOfThePath) {
 TEST_F(TReceiverLinkTest, UsbCheckNeedsTheLibraryAndTheReceiversFolder) {
   usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
   SetUsbLinkFactory([this] { return usb; });
-  ReceiverRun.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(CreateToppyLink());
   usb->Loaded = false;
   EXPECT_FALSE(CheckToppyComms());
@@ -138,7 +138,7 @@ TEST_F(TReceiverLinkTest, UsbCheckPassesWhenTheReceiverAnswers) {
   receiverDisk.Write("ProgramFiles/Keep.txt", "");
   usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
   SetUsbLinkFactory([this] { return usb; });
-  ReceiverRun.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(CreateToppyLink());
   EXPECT_TRUE(CheckToppyComms());
   EXPECT_EQ(Log(), (std::vector<std::string>{
@@ -173,7 +173,7 @@ TEST_F(TReceiverLinkTest, AnExceptionInTheCheckFolderTestFailsTheCheck) {
 
 TEST_F(TReceiverLinkTest, CreateWithoutAComponentFailsSilently) {
   SetUsbLinkFactory(nullptr);  // the program installs the real component at start
-  ReceiverRun.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   EXPECT_FALSE(CreateToppyLink());
   SetUsbLinkFactory([]() -> std::shared_ptr<TUsbLinkOps> { throw std::runtime_error("no"); });
   EXPECT_FALSE(CreateToppyLink());
@@ -182,7 +182,7 @@ TEST_F(TReceiverLinkTest, CreateWithoutAComponentFailsSilently) {
 }
 
 TEST_F(TReceiverLinkTest, FtpCreateWithoutAClientFails) {
-  ReceiverRun.CommsMode = 2;
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   form->FtpClient.reset();
   EXPECT_FALSE(CreateToppyLink());
   EXPECT_TRUE(Logged("FTP Create exception failure"));
@@ -203,7 +203,7 @@ TEST_F(TReceiverLinkTest, FtpOpenLogsTheServerButNeverThePassword) {
   ftp = std::make_shared<TFakeFtpClient>();
   ftp->Folders.insert("/ProgramFiles");
   ReceiverRun.FtpClient = ftp.get();
-  ReceiverRun.CommsMode = 2;
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   form->IPA1->SetText("192");
   form->IPA2->SetText("168");
   form->IPA3->SetText(" 01");
@@ -229,7 +229,7 @@ TEST_F(TReceiverLinkTest, FtpOpenLogsTheServerButNeverThePassword) {
 TEST_F(TReceiverLinkTest, FtpServerByName) {
   ftp = std::make_shared<TFakeFtpClient>();
   ReceiverRun.FtpClient = ftp.get();
-  ReceiverRun.CommsMode = 2;
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   form->ServerIDSeln->SetItemIndex(1);
   form->ServerName->SetText("toppy.local");
   ASSERT_TRUE(CreateToppyLink());
@@ -241,7 +241,7 @@ TEST_F(TReceiverLinkTest, FtpPortThatIsNotANumber) {
   ftp = std::make_shared<TFakeFtpClient>();
   ftp->Folders.insert("/ProgramFiles");
   ReceiverRun.FtpClient = ftp.get();
-  ReceiverRun.CommsMode = 2;
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   form->port->SetText("2-1");
   ASSERT_TRUE(CreateToppyLink());
   EXPECT_FALSE(CheckToppyComms());
@@ -257,7 +257,7 @@ TEST_F(TReceiverLinkTest, FtpLoginRefused) {
   ftp = std::make_shared<TFakeFtpClient>();
   ftp->AcceptLogin = false;
   ReceiverRun.FtpClient = ftp.get();
-  ReceiverRun.CommsMode = 2;
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   ASSERT_TRUE(CreateToppyLink());
   EXPECT_FALSE(CheckToppyComms());
   EXPECT_TRUE(Logged(
@@ -327,7 +327,7 @@ TEST_F(TReceiverLinkTest, ResetOutsideTestMode) {
   ToppyReset();
   EXPECT_EQ(client.Commands, std::vector<std::string>{"SITE REBOOT"});
   EXPECT_EQ(Log(), std::vector<std::string>{"Toppy has been instructed to reboot"});
-  ReceiverRun.CommsMode = 0;
+  ReceiverRun.CommsMode = CommsMode::Demonstration;
   ToppyReset();
   EXPECT_EQ(CountLogged("Toppy has been instructed to reboot"), 2);
   EXPECT_FALSE(ReceiverRun.InstallFailed);

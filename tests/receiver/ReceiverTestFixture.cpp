@@ -11,7 +11,7 @@ void TReceiverTest::SetUp() {
   TRunTest::SetUp();
   ReceiverRun.AppDir = package->Path().string() + "/";
   std::filesystem::current_path(package->Path());
-  ReceiverRun.CommsMode = 0;
+  ReceiverRun.CommsMode = CommsMode::Demonstration;
   DisplayRun.MsgTime = 2;
   DisplayRun.DisplayProgress = true;
   DisplayRun.MessageTimeUp = true;
@@ -28,7 +28,7 @@ void TReceiverTest::TearDown() {
 TFakeUsbLink& TReceiverTest::UseUsb() {
   usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
   SetUsbLinkFactory([this] { return usb; });
-  ReceiverRun.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   EXPECT_TRUE(CreateToppyLink());
   OpenToppyLink();
   usb->Calls.clear();
@@ -40,7 +40,7 @@ TFakeFtpClient& TReceiverTest::UseFtp() {
   ftp = std::make_shared<TFakeFtpClient>();
   ftp->Folders.insert("/ProgramFiles");
   ReceiverRun.FtpClient = ftp.get();
-  ReceiverRun.CommsMode = 2;
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   EXPECT_TRUE(CreateToppyLink());
   EXPECT_TRUE(OpenToppyLink());
   DisplayRun.LogLineCount = 0;

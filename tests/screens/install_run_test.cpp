@@ -42,7 +42,7 @@ TEST_F(InstallRunTest, FirstRunOverFtpShowsBothScreensAndSavesTheChoice) {
   ASSERT_FALSE(ReaderMissing()) << "the run read no script";
 
   EXPECT_EQ(loop.PendingActions(), 0u);
-  EXPECT_EQ(ReceiverRun.CommsMode, 2);
+  EXPECT_EQ(ReceiverRun.CommsMode, CommsMode::Ftp);
   const std::string ini = package->Read("Stowmaster.ini");
   EXPECT_TRUE(Contains(ini, "Mode=2\r\n")) << ini;
   EXPECT_TRUE(Contains(ini, "IP Field 2=255\r\n")) << ini;
@@ -65,7 +65,7 @@ TEST_F(InstallRunTest, NoConfigScreensRunUsesTheStoredChoiceAndLeavesTheFile) {
   ASSERT_FALSE(ReaderMissing()) << "the run read no script";
 
   EXPECT_FALSE(form->CommsSeln->Visible());
-  EXPECT_EQ(ReceiverRun.CommsMode, 1);
+  EXPECT_EQ(ReceiverRun.CommsMode, CommsMode::Usb);
   EXPECT_TRUE(ReceiverRun.UseVistaDriver);
   EXPECT_EQ(package->Read("Stowmaster.ini"), ini);
 }

@@ -110,7 +110,7 @@ const TDirectiveCase kDirectiveCases[] = {
      }},
     {"UseDemoModeWithMoreLetters", "UseDemoModeNow",
      [](TMainForm& f) {
-       EXPECT_EQ(ReceiverRun.CommsMode, 0);
+       EXPECT_EQ(ReceiverRun.CommsMode, CommsMode::Demonstration);
        EXPECT_TRUE(f.DemoLabel->Visible());
        EXPECT_EQ(f.DemoLabel->Caption(), "!!! In Demo Mode !!!");
      }},

@@ -153,12 +153,12 @@ TEST_F(StatementTableTest, DemonstrationRewritesReceiverFileTests) {
   const char* question =
       "UserConditional: Do you want to simulate \"#:\\ProgramFiles\\Example.tap\" being present "
       "(Y/N)?";
-  ReceiverRun.CommsMode = 0;
+  ReceiverRun.CommsMode = CommsMode::Demonstration;
   ASSERT_TRUE(Build(lines));
   EXPECT_EQ(ScriptRun.Statements[1], question);
   EXPECT_EQ(ScriptRun.Statements[4], "FileConditional: Example.ini");
 
-  ReceiverRun.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(Build(lines));
   EXPECT_EQ(ScriptRun.Statements[1], "FileConditional:  #:\\ProgramFiles\\Example.tap");
 }

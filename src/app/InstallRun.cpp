@@ -7,6 +7,7 @@
 
 #include "app/Program.h"
 #include "app/RunState.h"
+#include "receiver/ModeQueries.h"
 #include "receiver/ReceiverLink.h"
 #include "script/Interpreter.h"
 #include "script/ScriptDirectives.h"
@@ -134,7 +135,7 @@ void DoInstall() {
 }
 
 void WrapUp() {
-  if (!(UsbRun.WaitingForReceiver && ReceiverRun.CommsMode == CommsMode::Usb)) CloseToppyLink();
+  if (!(UsbRun.WaitingForReceiver && KeepsWatchWhenParked())) CloseToppyLink();
   MainForm->CloseButton->Show();
   Loop().ProcessPendingEvents();
   if (UsbRun.WaitingForReceiver) return;

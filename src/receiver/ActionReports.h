@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "receiver/ModeQueries.h"
 #include "receiver/ReceiverRunState.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
@@ -17,6 +18,3 @@ inline void ShowFailure(const std::string& text) {
 }
 
 inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// No receiver link: every receiver step is simulated.
-inline bool Demonstration() { return ReceiverRun.CommsMode == CommsMode::Demonstration; }

@@ -5,6 +5,7 @@
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/ToppyLink.h"
 #include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
@@ -29,7 +30,7 @@ bool FolderExists(const std::string& folder) {
 // relative local path is really looked for.
 bool SourcePresent(const std::string& source) {
   if (AnyFileExists(source)) return true;
-  if (!Demonstration()) return false;
+  if (!IsDemonstration()) return false;
   return source.find(':') != std::string::npos || (!source.empty() && source.front() == '/');
 }
 
@@ -37,7 +38,7 @@ bool SourcePresent(const std::string& source) {
 // modes wait inside the percentage call or not at all.
 class TCopyPollTick {
  public:
-  TCopyPollTick() : active_(ReceiverRun.CommsMode == CommsMode::Usb) {
+  TCopyPollTick() : active_(ActiveToppyLink().PollsCopyProgress()) {
     if (active_) id_ = Loop().StartTimer(kUsbPollMs, [] {});
   }
   ~TCopyPollTick() {
@@ -64,7 +65,7 @@ void WaitForCopy() {
 
 // The local side of a real copy stays in the package, whatever links or ".." it holds.
 bool LocalSideAllowed(const std::string& source, const std::string& destination) {
-  if (Demonstration()) return true;
+  if (IsDemonstration()) return true;
   return IsReceiverSide(source) ? LocalTargetAllowed(destination) : LocalSourceAllowed(source);
 }
 
@@ -74,13 +75,13 @@ bool CopyAndWait(const std::string& source, const std::string& destination, bool
   if (!LocalSideAllowed(source, destination)) return false;
   std::unique_ptr<TLocalReplacement> download;
   std::string target = destination;
-  if (!Demonstration() && IsReceiverSide(source)) {
+  if (!IsDemonstration() && IsReceiverSide(source)) {
     download = std::make_unique<TLocalReplacement>(destination);
     if (!download->Valid()) return false;
     target = download->TempPath();
   }
   // An upload that cannot fit beside the file it replaces is not started.
-  if (!Demonstration() && IsReceiverSide(destination) && !TakeRoomForUpload(source)) return false;
+  if (!IsDemonstration() && IsReceiverSide(destination) && !TakeRoomForUpload(source)) return false;
   if (!ToppyCopyFile(source, target)) return false;
   WaitForCopy();
   if (DisplayRun.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
@@ -117,11 +118,11 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   }
 
   ShowRoutine("Checking that directory " + Quoted(folder) + " exists");
-  if (!FolderExists(folder) && !Demonstration()) {
+  if (!FolderExists(folder) && !IsDemonstration()) {
     ShowFailure("Error: Destination directory " + Quoted(folder) + " does not exist");
     return;
   }
-  if (noOverwrite && !Demonstration() && AnyFileExists(destination)) {
+  if (noOverwrite && !IsDemonstration() && AnyFileExists(destination)) {
     ShowRoutine(destination + " already exists and not overwritten");
     return;
   }

@@ -1,12 +1,11 @@
 #include <vector>
 
-#include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
-#include "receiver/LinkObjects.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/ModeQueries.h"
 #include "receiver/ReceiverRunState.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/ToppyLink.h"
 #include "toolkit/LocalFiles.h"
 #include "toolkit/ProcessExit.h"
 #include "util/TextRoutines.h"
@@ -20,9 +19,7 @@ std::vector<std::string> FindReceiverFiles(const std::string& folder, const std:
   std::vector<std::string> names;
   if (!ToppyDirectoryExists(folder)) return names;
   try {
-    if (ReceiverRun.CommsMode == CommsMode::Usb)
-      names = UsbComponent().FindFiles(folder + "\\" + pattern, kFileListCapacity);
-    if (ReceiverRun.CommsMode == CommsMode::Ftp) names = FtpLink().MatchingFiles(folder + "\\" + pattern);
+    names = ActiveToppyLink().List(folder + "\\" + pattern, kFileListCapacity);
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
@@ -42,7 +39,7 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 int ExpandWildcard(const std::string& pattern) {
   for (std::string& entry : ReceiverRun.FileList) entry.clear();
   const bool onReceiver = StartsWith(pattern, "#:");
-  if (onReceiver && ReceiverRun.CommsMode == CommsMode::Demonstration) return 0;
+  if (onReceiver && IsDemonstration()) return 0;
   const std::size_t cut = LastSeparator(pattern);
   // Without a separator there is no folder to search.
   if (cut == std::string::npos) return 0;

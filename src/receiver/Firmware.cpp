@@ -75,9 +75,11 @@ void DoLoadFw(const std::string& argument) {
   ToppyLoadFirmware(path);
 }
 
-void ToppyLoadFirmware(const std::string& firmwarePath) {
-  if (ReceiverRun.CommsMode == CommsMode::Usb)
-    ShieldedStep(
-        kHandOverFailure, [&] { HandOverByUsb(firmwarePath); }, true);
-  if (ReceiverRun.CommsMode == CommsMode::Ftp) HandOverByFtp(firmwarePath);
+void HandOverFirmwareByUsb(const std::string& firmwarePath) {
+  ShieldedStep(
+      kHandOverFailure, [&] { HandOverByUsb(firmwarePath); }, true);
+}
+
+void HandOverFirmwareByFtp(const std::string& firmwarePath) {
+  HandOverByFtp(firmwarePath);
 }

@@ -1,35 +1,23 @@
 #include "receiver/ReceiverLink.h"
 
-#include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
-#include "receiver/DemoCopy.h"
-#include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverRunState.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/ToppyLink.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
 
 namespace {
 
-// One file operation: the demonstration answer in mode 0, else the link's answer, shielded.
-// A USB link that was released (after a firmware hand-over) answers false with the
-// operation's failure message: nothing may use the released component.
-template <class TUsbCall, class TFtpCall>
-bool Dispatch(const char* failureText, bool demoResult, bool fixedResult, TUsbCall usbCall,
-              TFtpCall ftpCall) {
-  switch (ReceiverRun.CommsMode) {
-    case CommsMode::Usb: {
-      const bool result = UsbLink() != nullptr ? fixedResult : false;
-      return Shielded(failureText, result, [&] { return usbCall(UsbComponent()); });
-    }
-    case CommsMode::Ftp:
-      return Shielded(failureText, fixedResult, [&] { return ftpCall(FtpLink()); });
-    case CommsMode::Demonstration:
-      break;
-  }
-  return demoResult;
+// One file operation through the picked link, shielded. A USB link that was released (after a
+// firmware hand-over) answers false with the operation's failure message: nothing may use the
+// released component. The demonstration link answers without raising.
+template <class TCall>
+bool Dispatch(const char* failureText, bool fixedResult, TCall call) {
+  TToppyLink& link = ActiveToppyLink();
+  const bool result = link.Reachable() ? fixedResult : false;
+  return Shielded(failureText, result, [&] { return call(link); });
 }
 
 // The link is handed local paths in the system's form.
@@ -41,10 +29,8 @@ std::string ForLink(const std::string& path) {
 bool DirectoryTest(const std::string& receiverPath, bool resultAfterException) {
   std::string path = receiverPath;
   if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return Dispatch(
-      "DirectoryExists exception failure", false, resultAfterException,
-      [&](TUsbLinkOps& usb) { return usb.DirectoryExists(path); },
-      [&](TToppyFTP& ftp) { return ftp.DirectoryExists(path); });
+  return Dispatch("DirectoryExists exception failure", resultAfterException,
+                  [&](TToppyLink& link) { return link.FolderExists(path); });
 }
 
 }  // namespace
@@ -58,79 +44,37 @@ bool ToppyDirectoryFound(const std::string& receiverPath) {
 }
 
 bool ToppyFileExists(const std::string& receiverPath) {
-  return Dispatch(
-      "FileExists exception failure", false, true,
-      [&](TUsbLinkOps& usb) { return usb.FileExists(receiverPath); },
-      [&](TToppyFTP& ftp) { return ftp.FileExists(receiverPath); });
+  return Dispatch("FileExists exception failure", true, [&](TToppyLink& link) { return link.FileExists(receiverPath); });
 }
 
 bool ToppyCreateDir(const std::string& receiverPath) {
-  return Dispatch(
-      "CreateDir exception failure", false, true,
-      [&](TUsbLinkOps& usb) { return usb.CreateDir(receiverPath); },
-      [&](TToppyFTP& ftp) { return ftp.MkDir(receiverPath); });
+  return Dispatch("CreateDir exception failure", true, [&](TToppyLink& link) { return link.MakeFolder(receiverPath); });
 }
 
 bool ToppyRemoveDir(const std::string& receiverPath) {
-  return Dispatch(
-      "RemoveDir exception failure", false, true,
-      [&](TUsbLinkOps& usb) { return usb.RemoveDir(receiverPath); },
-      [&](TToppyFTP& ftp) { return ftp.RmDir(receiverPath); });
+  return Dispatch("RemoveDir exception failure", true, [&](TToppyLink& link) { return link.RemoveFolder(receiverPath); });
 }
 
 bool ToppyDeleteFile(const std::string& receiverPath) {
-  return Dispatch(
-      "Delete file exception failure", false, false,
-      [&](TUsbLinkOps& usb) { return usb.DeleteFile(receiverPath); },
-      [&](TToppyFTP& ftp) { return ftp.DeleteFile(receiverPath); });
+  return Dispatch("Delete file exception failure", false, [&](TToppyLink& link) { return link.Delete(receiverPath); });
 }
 
 bool ToppyCopyFile(const std::string& source, const std::string& destination) {
-  if (ReceiverRun.CommsMode == CommsMode::Demonstration) {
-    StartDemoCopy();
-    return true;
-  }
   const std::string from = ForLink(source);
   const std::string to = ForLink(destination);
-  const bool started = Dispatch(
-      "File copy exception failure", true, false,
-      [&](TUsbLinkOps& usb) { return usb.CopyFile(from, to); },
-      [&](TToppyFTP& ftp) { return ftp.CopyFile(from, to); });
-  // Over FTP the transfer is over when the call returns, whatever it answered.
-  if (ReceiverRun.CommsMode == CommsMode::Ftp) ReceiverRun.CopyFinished = true;
-  return started;
+  return Dispatch("File copy exception failure", false,
+                  [&](TToppyLink& link) { return link.Copy(from, to); });
 }
 
 int ToppyCopyProgress() {
-  switch (ReceiverRun.CommsMode) {
-    case CommsMode::Usb:
-      if (UsbLink() == nullptr) {
-        // The component is gone, and with it any end notice: the copy cannot finish well.
-        ReceiverRun.CopyFailed = true;
-        ReceiverRun.CopyFinished = true;
-        return 0;
-      }
-      try {
-        return UsbLink()->CopyPercent();
-      } catch (const EProcessExit&) {
-        throw;
-      } catch (...) {
-        return 0;
-      }
-    case CommsMode::Ftp:
-      return 100;
-    case CommsMode::Demonstration:
-      break;
-  }
-  return DemoCopyStep();
+  return ActiveToppyLink().CopyProgress();
 }
 
 // Asking costs one exchange and reports nothing: when it fails, the copy goes ahead unchecked,
 // and a full disk still cannot harm the file it replaces.
 std::optional<uint64_t> ToppyFreeSpace() {
-  if (ReceiverRun.CommsMode != CommsMode::Usb || UsbLink() == nullptr) return std::nullopt;
   try {
-    return UsbLink()->FreeSpace();
+    return ActiveToppyLink().FreeSpace();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
@@ -140,9 +84,7 @@ std::optional<uint64_t> ToppyFreeSpace() {
 
 std::string ToppyLeftUnderTemporaryName() {
   try {
-    if (ReceiverRun.CommsMode == CommsMode::Usb && UsbLink() != nullptr) return UsbLink()->LeftUnderTemporaryName();
-    if (ReceiverRun.CommsMode == CommsMode::Ftp && ReceiverRun.ToppyFtp)
-      return ReceiverRun.ToppyFtp->LeftUnderTemporaryName();
+    return ActiveToppyLink().LeftUnderTemporaryName();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
@@ -157,17 +99,19 @@ bool AnyFileExists(const std::string& path) {
 
 void ToppyReset() {
   bool done = true;
-  if (!ReceiverRun.TestMode && ReceiverRun.CommsMode == CommsMode::Usb)
-    done = ShieldedStep("Reboot exception failure", [] { UsbComponent().ResetReceiver(); });
-  if (!ReceiverRun.TestMode && ReceiverRun.CommsMode == CommsMode::Ftp)
-    done = ShieldedStep("Reboot exception failure", [] { FtpLink().ResetToppy(); });
+  if (!ReceiverRun.TestMode)
+    done = ShieldedStep("Reboot exception failure", [] { ActiveToppyLink().Restart(); });
   if (done) ShowProgressMsg("Toppy has been instructed to reboot", false, DisplayRun.MsgTime);
 }
 
+void ToppyLoadFirmware(const std::string& firmwarePath) {
+  ActiveToppyLink().HandOverFirmware(firmwarePath);
+}
+
 void KeepFTPAlive() {
-  if (ReceiverRun.CommsMode != CommsMode::Ftp || !ReceiverRun.LinkOpen || !ReceiverRun.ToppyFtp) return;
+  if (!ReceiverRun.LinkOpen) return;
   try {
-    ReceiverRun.ToppyFtp->KeepConnectionAlive();
+    ActiveToppyLink().KeepAlive();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {

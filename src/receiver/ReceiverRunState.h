@@ -7,6 +7,7 @@
 
 class TToppyFTP;
 class TFtpClient;
+class TToppyLink;
 
 constexpr int kFileListCapacity = 50;
 
@@ -18,6 +19,7 @@ struct TReceiverRunState {
   ::CommsMode CommsMode = ::CommsMode::Demonstration;
   bool UseVistaDriver = false;
   bool LinkOpen = false;
+  std::shared_ptr<TToppyLink> Link;  // picked by the connection set-up
   std::shared_ptr<TToppyFTP> ToppyFtp;
   TFtpClient* FtpClient = nullptr;  // owned by the main window
 

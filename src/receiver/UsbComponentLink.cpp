@@ -6,7 +6,6 @@
 #include "usb/EventHandler.h"
 #include "usb/TopfieldReceiver.h"
 #include "usb/UsbLink.h"
-#include "usb/UsbRunState.h"
 
 namespace {
 
@@ -93,10 +92,9 @@ std::shared_ptr<TUsbLinkOps> MakeUsbLink(std::shared_ptr<TTopfieldReceiver> rece
     ReceiverRun.CopyFinished = true;
     if (failed) ReceiverRun.CopyFailed = true;
   };
+  handler->Watch(receiver);
   WireEvents(*receiver, handler);
   auto link = std::make_shared<TUsbLinkAdapter>(receiver, handler);
-  UsbRun.Receiver = std::move(receiver);
-  UsbRun.EventHandler = std::move(handler);
   return link;
 }
 

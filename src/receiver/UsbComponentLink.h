@@ -5,8 +5,8 @@
 
 class TTopfieldReceiver;
 
-// Makes the receiver component with its event handler, wires the events, and keeps both in
-// the USB part of the run state; the facade works through the result.
+// Makes the receiver component with its event handler and wires the events; the result holds
+// both, and the facade works through it.
 std::shared_ptr<TUsbLinkOps> MakeUsbLink();
 // The same around a component that exists already (tests make one over their own library).
 std::shared_ptr<TUsbLinkOps> MakeUsbLink(std::shared_ptr<TTopfieldReceiver> receiver);

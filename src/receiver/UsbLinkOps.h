@@ -47,7 +47,7 @@ class TUsbLinkOps {
 };
 
 // Makes the USB receiver component with its event handler, wires the component's events to the
-// handler, and keeps both in the USB part of the run state. Installed by UsbComponentLink;
+// handler; the result holds both. Installed by UsbComponentLink;
 // a factory that raises has made nothing that outlives the call.
 using TUsbLinkFactory = std::function<std::shared_ptr<TUsbLinkOps>()>;
 void SetUsbLinkFactory(TUsbLinkFactory factory);

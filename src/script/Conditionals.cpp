@@ -1,5 +1,6 @@
 #include "script/Conditionals.h"
 
+#include "receiver/ModeQueries.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverPath.h"
 #include "receiver/ReceiverRunState.h"
@@ -17,7 +18,7 @@ void Answer(bool yes) {
   ScriptRun.UserAnswer.Yes = yes;
   DisplayRun.MessageTimeUp = true;
   // Copies: showing a message rewrites the run state's message fields.
-  if (StartsWith(DisplayRun.LastMessage, "Do you want to simulate") && ReceiverRun.CommsMode == CommsMode::Demonstration) {
+  if (StartsWith(DisplayRun.LastMessage, "Do you want to simulate") && IsDemonstration()) {
     // The demonstration question replaced a progress message; put that back.
     const std::string previous = DisplayRun.PreviousProgressText;
     ShowProgressMsg(previous, true, 0.01);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "receiver/ModeQueries.h"
 #include "receiver/ReceiverRunState.h"
 #include "script/ScriptRunState.h"
 #include "script/ScriptText.h"
@@ -105,7 +106,7 @@ class TTableBuilder {
 
   // In demonstration mode a test of a receiver file becomes a question to the user.
   static std::string DemonstrationForm(const std::string& line) {
-    if (ReceiverRun.CommsMode != CommsMode::Demonstration || !Contains(line, "#:")) return line;
+    if (!IsDemonstration() || !Contains(line, "#:")) return line;
     return "UserConditional: Do you want to simulate \"" + Trim(CopyChars(line, 17, 100)) +
            "\" being present (Y/N)?";
   }

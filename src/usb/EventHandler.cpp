@@ -54,6 +54,10 @@ TEventHandler::TEventHandler() {
   };
 }
 
+void TEventHandler::Watch(std::weak_ptr<TTopfieldReceiver> receiver) {
+  receiver_ = std::move(receiver);
+}
+
 void TEventHandler::HandleBeforeNotify(TTopfieldReceiver&) {
   ShowProgressMsg("Trying to detect Topfield device...", true, DisplayRun.MsgTime);
 }
@@ -112,7 +116,7 @@ void TEventHandler::ResumeIfAnswering() {
   if (!CloseButtonShown()) return;
   parkWatch_.SetEnabled(false);
   if (!UsbRun.WaitingForReceiver) return;
-  const std::shared_ptr<TTopfieldReceiver> receiver = UsbRun.Receiver;
+  const std::shared_ptr<TTopfieldReceiver> receiver = receiver_.lock();
   if (!receiver || !receiver->Connected()) return;
   bool answers = false;
   try {

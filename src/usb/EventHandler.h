@@ -13,6 +13,10 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
  public:
   TEventHandler();
 
+  // The component whose events these are, looked at once a parked run may go on; the link
+  // holds it, this handler only watches it.
+  void Watch(std::weak_ptr<TTopfieldReceiver> receiver);
+
   void HandleBeforeNotify(TTopfieldReceiver& sender);
   void HandleTryNotify(TTopfieldReceiver& sender);
   // Shows that the receiver was found and resumes a run that is parked waiting for it.
@@ -38,6 +42,7 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   // A receiver found while the communication check was still reporting comes too early to
   // resume the run; this watch resumes it once the run has parked.
   TTimer parkWatch_;
+  std::weak_ptr<TTopfieldReceiver> receiver_;
   const char* reportedProblem_ = nullptr;
 };
 

@@ -237,7 +237,6 @@ TEST_F(UsbScriptTest, AParkedRunResumesWhenTheReceiverIsPluggedIn) {
   EXPECT_EQ(Outcome(), "All done");
   loop.ProcessPendingEvents();
   EXPECT_EQ(UsbLink(), nullptr);
-  EXPECT_EQ(UsbRun.Receiver, nullptr);
 }
 
 TEST_F(UsbScriptTest, AReceiverFoundWhileTheCheckIsStillReportingResumesTheRun) {

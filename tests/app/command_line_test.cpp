@@ -44,8 +44,8 @@ TEST(CommandLine, MistakesTakeGetoptsWordingAndStatusTwo) {
     TProgramOptions options;
     const Outcome outcome = Prepare(c.Arguments, options);
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, "stowmaster: " + c.Message +
-                               "\nTry 'stowmaster --help' for more information.\n");
+    EXPECT_EQ(outcome.err,
+              "stowmaster: " + c.Message + "\nTry 'stowmaster --help' for more information.\n");
     EXPECT_EQ(outcome.out, "");
   }
 }
@@ -54,8 +54,10 @@ TEST(CommandLine, OptionsTakeTheirGnuForms) {
   ScratchFolder package;
   const std::string folder = package.Path().string();
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--package", folder, "A.cfg"}, {"--package=" + folder, "A.cfg"},
-        {"A.cfg", "--pack", folder}, {"--package", folder, "--package", folder, "A.cfg"},
+       {std::vector<std::string>{"--package", folder, "A.cfg"},
+        {"--package=" + folder, "A.cfg"},
+        {"A.cfg", "--pack", folder},
+        {"--package", folder, "--package", folder, "A.cfg"},
         {"--package", folder, "--", "A.cfg"}}) {
     SCOPED_TRACE(arguments.front());
     TProgramOptions options;

@@ -11,6 +11,7 @@
 
 #include "ByteOrder.h"
 #include "LocalFiles.h"
+#include "toolkit/ReplacingFile.h"
 
 namespace stowmaster::usb {
 namespace {
@@ -77,7 +78,7 @@ bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t
   return true;
 }
 
-bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t size,
+bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, TReplacingFile& file, uint64_t size,
                      TransferControl& control) {
   const std::vector<uint8_t> none;
   std::vector<uint8_t> buffer;
@@ -94,7 +95,7 @@ bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, int fd, uint6
     const uint64_t offset = Load64(packet.payload);
     const size_t length = packet.payloadLength - 8;
     if (offset != received || length > size - received) return false;
-    if (!WriteFully(fd, packet.payload + 8, length)) return false;
+    if (!file.Write(reinterpret_cast<const char*>(packet.payload + 8), length)) return false;
     received += length;
     if (!link.Send(kSuccess, none, timings.fileDataMs)) return false;
     SetPercent(control, received, size);
@@ -164,7 +165,9 @@ bool RunUpload(PacketLink& link, const LinkTimings& timings, const std::string& 
 
 bool RunDownload(PacketLink& link, const LinkTimings& timings, const std::string& localPath,
                  const std::string& receiverPath, TransferControl& control) {
-  TemporaryFile temp(localPath);
+  // The program's one way to replace a file: a new file beside the target, renamed over it
+  // once the whole file arrived, a link at the target replaced and never followed.
+  TReplacingFile temp(localPath);
   if (!temp.IsOpen()) return false;
   if (!link.Send(kTransferRequest, TransferRequest(1, receiverPath), timings.exchangeMs))
     return false;
@@ -174,7 +177,7 @@ bool RunDownload(PacketLink& link, const LinkTimings& timings, const std::string
   if (start.command != kFileStart || start.payloadLength < kEntrySize) return false;
   const uint64_t size = DecodeEntry(start.payload).size;
   if (!link.Send(kSuccess, {}, timings.exchangeMs)) return false;
-  if (!ReceiveFileData(link, timings, temp.Fd(), size, control)) return false;
+  if (!ReceiveFileData(link, timings, temp, size, control)) return false;
   if (!temp.Commit()) return false;
   SetPercent(control, size, size);
   return true;

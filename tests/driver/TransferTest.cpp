@@ -123,6 +123,28 @@ TEST_F(TransferTest, FailedDownloadLeavesTheExistingFileAlone) {
   EXPECT_EQ(FilesIn(local_.Path()), 1u) << "no partial file stays behind";
 }
 
+// A download replaces its target the program's one way: a link standing at the target is
+// replaced, never followed, and a replaced file keeps the access rights its user gave it.
+TEST_F(TransferTest, DownloadReplacesALinkAndKeepsTheModeOfAFile) {
+  Connect();
+  disk_.Write("ProgramFiles/new.tap", "new");
+  ScratchFolder outside;
+  const auto own = outside.Write("own.txt", "the user's own file");
+  const fs::path link = local_.Path() / "linked.tap";
+  fs::create_symlink(own, link);
+  EXPECT_EQ(Download(link.string(), "\\ProgramFiles\\new.tap"), true);
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(local_.Read("linked.tap"), "new");
+  EXPECT_EQ(outside.Read("own.txt"), "the user's own file");
+
+  const auto kept = local_.Write("kept.tap", "old");
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Download(kept.string(), "\\ProgramFiles\\new.tap"), true);
+  EXPECT_EQ(local_.Read("kept.tap"), "new");
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(TransferTest, DownloadToAnUnwritablePlaceFailsWithTheNotice) {
   Connect();
   disk_.Write("f.tap", "data");

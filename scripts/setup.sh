@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build, the tests and the program need.
-# (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries.)
+# (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries;
+# the same step runs `file` to tell which installed files are programs and libraries.)
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,7 @@ packages=(
   libpoco-dev libusb-1.0-0-dev libjpeg62-turbo-dev libsodium-dev
   python3-pyftpdlib fonts-dejavu-core fonts-liberation2
   clang-14 libclang-rt-14-dev libjpeg-turbo-progs
-  xdg-utils dpkg-dev
+  xdg-utils dpkg-dev file
 )
 
 missing=()

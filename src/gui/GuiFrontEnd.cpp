@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QScreen>
 
 #include "app/MainWindow.h"
+#include "app/PackageLock.h"
 #include "app/Program.h"
 #include "gui/ControlWidgets.h"
 #include "gui/QtEventLoop.h"
@@ -43,6 +45,10 @@ void UseQtFontMetrics() {
 int RunWindow(const TProgramOptions&, int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Stowmaster");
+  if (!LockProgramPackage()) {
+    QMessageBox::critical(nullptr, "Stowmaster", kPackageBusyMessage);
+    return 2;
+  }
   TQtEventLoop loop;
   SetLoop(&loop);
   UseQtFontMetrics();

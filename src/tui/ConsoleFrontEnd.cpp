@@ -2,12 +2,19 @@
 
 #include <unistd.h>
 
+#include <iostream>
+
 #include "app/MainWindow.h"
+#include "app/PackageLock.h"
 #include "app/Program.h"
 #include "tui/ConsoleRun.h"
 #include "ui/MainForm.h"
 
 int RunConsole(const TProgramOptions&) {
+  if (!LockProgramPackage()) {
+    std::cerr << kPackageBusyMessage << "\n";
+    return 2;
+  }
   return RunOnTerminal(
       STDIN_FILENO, STDOUT_FILENO, [] { return CreateMainWindow(); },
       [] { return RunMainWindow(); });

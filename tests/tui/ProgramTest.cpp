@@ -181,3 +181,24 @@ TEST_F(ProgramTest, AQuestionWithHelpIsAskedOnce) {
   child->Write("\n");
   EXPECT_EQ(child->Wait(30), 1) << child->Output();
 }
+
+// Two runs of one package would share its temporary file and log: the second is refused until
+// the first has ended, however it ended.
+TEST_F(ProgramTest, ASecondRunOfARunningPackageIsRefusedUntilTheFirstEnds) {
+  UseQuickScript();
+  auto first = Start();
+  ASSERT_TRUE(Drive(*first, "y", "[y/n]")) << first->Output();
+  {
+    auto second = Start();
+    EXPECT_EQ(second->Wait(30), 2) << second->Output();
+    EXPECT_EQ(second->Output(), "Stowmaster is already running for this package\n");
+  }
+  first->Signal(SIGKILL);
+  first->Wait(30);
+  EXPECT_FALSE(LogWritten());
+  auto third = Start();
+  driven = 0;
+  ASSERT_TRUE(Drive(*third, "y")) << third->Output();
+  third->Write("\n");
+  EXPECT_EQ(third->Wait(30), 1) << third->Output();
+}

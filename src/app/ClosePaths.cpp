@@ -8,10 +8,24 @@
 #include "ui/ArrangeWindow.h"
 #include "ui/MainForm.h"
 
-void CloseProgram() {
+void WaitForWorkUnderWay() {
   WaitUntil([] { return RunState.CopyFinished; });
+}
+
+void CloseProgram() {
+  WaitForWorkUnderWay();
   RunState.Closing = true;
   MainForm->Close();
+  ExitProcess(1);
+}
+
+void EndFromOutside() {
+  if (RunState.Closing) return;
+  // Set before the wait: an abort answered meanwhile must not end the process without its log.
+  RunState.Closing = true;
+  WaitForWorkUnderWay();
+  MainForm->AYS->Hide();
+  MainForm->CloseWithoutAsking();
   ExitProcess(1);
 }
 

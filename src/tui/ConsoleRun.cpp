@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "app/ClosePaths.h"
 #include "toolkit/ProcessExit.h"
 #include "tui/ConsoleSession.h"
 #include "tui/PollEventLoop.h"
@@ -52,8 +53,8 @@ int RunOnTerminal(int inputFd, int outputFd,
     loop.WatchReadable(inputFd, [&] { ReadInput(inputFd, loop, terminal, session); });
     signals.Handle(SIGINT, [&session] { session.CloseRequest(); });
     signals.Handle(SIGWINCH, [&session] { session.Resized(); });
-    signals.Handle(SIGHUP, [&session] { session.InputEnded(); });
-    signals.Handle(SIGTERM, [] { ExitProcess(128 + SIGTERM); });
+    signals.Handle(SIGHUP, [] { EndFromOutside(); });
+    signals.Handle(SIGTERM, [] { EndFromOutside(); });
     const auto restore = [&] {
       session.Finish();
       terminal.Restore();

@@ -1,5 +1,6 @@
 #include "tui/ConsoleSession.h"
 
+#include "app/ClosePaths.h"
 #include "toolkit/EventLoop.h"
 #include "tui/Terminal.h"
 #include "ui/MainForm.h"
@@ -129,13 +130,10 @@ void TConsoleSession::EndOfInputAnswer(const TPrompt& prompt) {
   endAnsweredKey_ = prompt.Key;
   if (prompt.Kind == TPromptKind::Close) {
     form_.Close();
-  } else if (prompt.Kind == TPromptKind::AbortQuestion) {
-    view_.Note("The input has ended: the installation is aborted.");
-    form_.AYS_Yes->Click();
   } else {
-    // Nobody is left to answer: the same as the window's close box, whose question then
-    // gets its answer above.
+    // Nobody is left to answer: the run ends as at a hang-up, with its log.
     view_.Note("The input has ended before the installation asked everything.");
-    form_.Close();
+    view_.Flush();
+    EndFromOutside();
   }
 }

@@ -9,6 +9,7 @@
 #include "app/PackageLock.h"
 #include "app/Program.h"
 #include "gui/ControlWidgets.h"
+#include "gui/OutsideEndings.h"
 #include "gui/QtEventLoop.h"
 #include "gui/QtText.h"
 #include "gui/WindowWidget.h"
@@ -55,6 +56,7 @@ int RunWindow(const TProgramOptions&, int argc, char** argv) {
   UseScreenSize();
 
   auto form = CreateMainWindow();
+  TOutsideEndings endings;
   TControlWidgets widgets(*form);
   widgets.Window().show();
   widgets.Window().MeasureFrame();

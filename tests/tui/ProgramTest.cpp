@@ -202,3 +202,27 @@ TEST_F(ProgramTest, ASecondRunOfARunningPackageIsRefusedUntilTheFirstEnds) {
   third->Write("\n");
   EXPECT_EQ(third->Wait(30), 1) << third->Output();
 }
+
+// An ending from outside closes like the close path: the wrap-up runs and the log is written.
+TEST_F(ProgramTest, ATerminationSignalOrAHangUpMidRunWritesTheLogAndEndsWithStatusOne) {
+  UseQuickScript();
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    fs::remove(package.Path() / "Quick_log.txt");
+    auto child = Start();
+    driven = 0;
+    ASSERT_TRUE(Drive(*child, "y", "[y/n]")) << child->Output();
+    child->Signal(signal);
+    EXPECT_EQ(child->Wait(30), 1) << child->Output();
+    EXPECT_TRUE(LogWritten());
+  }
+}
+
+TEST_F(ProgramTest, PipedInputThatRunsOutMidRunWritesTheLogAndEndsWithStatusOne) {
+  UseQuickScript();
+  auto child = Start();
+  child->CloseInput();
+  EXPECT_EQ(child->Wait(30), 1) << child->Output();
+  EXPECT_NE(child->Output().find("The input has ended"), std::string::npos) << child->Output();
+  EXPECT_TRUE(LogWritten());
+}

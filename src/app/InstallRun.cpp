@@ -12,6 +12,7 @@
 #include "script/ScriptSelection.h"
 #include "script/StatementTable.h"
 #include "settings/ConnectionSettings.h"
+#include "settings/LogFile.h"
 #include "settings/OutcomeFile.h"
 #include "settings/RunDefaults.h"
 #include "toolkit/EventLoop.h"
@@ -118,6 +119,9 @@ void DoInstall() {
 }
 
 void WrapUp() {
+  const std::string logProblem = LogFileProblem(RunState.LogFolder);
+  if (!logProblem.empty())
+    ShowProgressMsg("The log file will not be written: " + logProblem, true, 5);
   if (!(RunState.WaitingForReceiver && RunState.CommsMode == 1)) CloseToppyLink();
   MainForm->CloseButton->Show();
   Loop().ProcessPendingEvents();

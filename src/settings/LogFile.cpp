@@ -1,6 +1,11 @@
 #include "settings/LogFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "app/RunState.h"
@@ -35,6 +40,18 @@ std::string LogContent(const std::string& title) {
 }
 
 }  // namespace
+
+std::string LogFileProblem(const std::string& folder) {
+  const std::string title = MainForm->Title->Caption();
+  if (!UsableInFileName(title)) return "the title \"" + title + "\" cannot be part of a file name";
+  const std::string local = LocalFolder(folder);
+  const std::string where = local.empty() ? "." : local;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(where, ec)) return "the folder " + where + " does not exist";
+  if (access(where.c_str(), W_OK | X_OK) != 0)
+    return "the folder " + where + " cannot be written: " + std::strerror(errno);
+  return "";
+}
 
 void SaveLogFile(const std::string& folder) {
   const std::string title = MainForm->Title->Caption();

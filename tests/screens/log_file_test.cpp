@@ -132,6 +132,7 @@ TEST_F(LogFileTest, LogThatCannotBeWrittenNeverKeepsTheWindowOpen) {
     form = CreateMainWindow();
     RunState.LogFolder = c.folder;
     form->Title->SetCaption(c.title);
+    EXPECT_NE(LogFileProblem(RunState.LogFolder), "") << "known before the window closes";
     form->CloseButton->Show();  // the run has ended
 
     testing::internal::CaptureStderr();
@@ -144,6 +145,12 @@ TEST_F(LogFileTest, LogThatCannotBeWrittenNeverKeepsTheWindowOpen) {
   }
   EXPECT_FALSE(package->Exists("a/b_log.txt"));
   EXPECT_EQ(Names(package->Path() / "a").size(), 0u);
+}
+
+TEST_F(LogFileTest, AFolderThatTakesTheLogHasNoProblem) {
+  ResetRunState();
+  EXPECT_EQ(LogFileProblem(RunState.AppDir), "");
+  EXPECT_EQ(LogFileProblem("   "), "") << "the working folder";
 }
 
 TEST_F(LogFileTest, ReadOnlyFolderKeepsTheOldLog) {

@@ -226,3 +226,13 @@ TEST_F(ProgramTest, PipedInputThatRunsOutMidRunWritesTheLogAndEndsWithStatusOne)
   EXPECT_NE(child->Output().find("The input has ended"), std::string::npos) << child->Output();
   EXPECT_TRUE(LogWritten());
 }
+
+// The program run from the build folder finds the USB library that the same build made.
+TEST_F(ProgramTest, TheProgramInTheBuildFolderFindsItsUsbLibrary) {
+  WriteScript("Title: Over USB\r\nMsgTime: 0.05\r\n");
+  auto child = Start();
+  ASSERT_TRUE(Drive(*child, "y", "TFDLL.DLL")) << child->Output();
+  EXPECT_NE(child->Output().find("Found TFDLL.DLL."), std::string::npos) << child->Output();
+  child->Signal(SIGTERM);
+  EXPECT_EQ(child->Wait(30), 1) << child->Output();
+}

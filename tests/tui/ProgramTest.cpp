@@ -236,3 +236,31 @@ TEST_F(ProgramTest, TheProgramInTheBuildFolderFindsItsUsbLibrary) {
   child->Signal(SIGTERM);
   EXPECT_EQ(child->Wait(30), 1) << child->Output();
 }
+
+// Without a display that opens, the program says so in one line and runs in the terminal: the
+// window toolkit, which would end the process, is never started.
+TEST_F(ProgramTest, WithoutADisplayThatOpensTheRunGoesOnInTheTerminal) {
+  UseQuickScript();
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "no display is set"},
+      {":9999", "the display :9999 cannot be opened"},
+      {"127.0.0.1:9999", "the display 127.0.0.1:9999 cannot be opened"},
+  };
+  for (const auto& [display, why] : cases) {
+    SCOPED_TRACE(display);
+    TEnvironmentChange change;
+    change.Set("DISPLAY", display);
+    change.Set("WAYLAND_DISPLAY", "");
+    change.Set("QT_QPA_PLATFORM", "");
+    TChildProcess child({program.string(), "--package", package.Path().string()});
+    driven = 0;
+    ASSERT_TRUE(Drive(child)) << child.Output();
+    EXPECT_EQ(child.Output().rfind(std::string("stowmaster: no window can be opened (") + why +
+                                       "): running in the terminal\n",
+                                   0),
+              0u)
+        << child.Output();
+    child.Write("\n");
+    EXPECT_EQ(child.Wait(30), 1) << child.Output();
+  }
+}

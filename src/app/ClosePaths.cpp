@@ -49,5 +49,5 @@ void DoReturn() {
 
 void DoWrapUp() {
   CloseToppyLink();
-  SaveLogFile(RunState.LogFolder);
+  SaveLogFile(LogFolderInUse(RunState.LogFolder));
 }

@@ -76,6 +76,19 @@ void ApplyConnectionChoice() {
   }
 }
 
+// A read-only package keeps its log and settings in the user's own folders: said once, before
+// the first statement, so that the user knows where to look.
+void SayWhereOwnFilesGo() {
+  const std::string log = LogFolderInUse(RunState.LogFolder);
+  const std::string settings = SettingsFilePath();
+  std::string where;
+  if (log != RunState.LogFolder) where = "the log goes to " + log;
+  if (settings != RunState.AppDir + "Stowmaster.ini")
+    where += (where.empty() ? "the settings go to " : " and the settings to ") + settings;
+  if (!where.empty())
+    ShowProgressMsg("The package folder cannot be written: " + where, true, RunState.MsgTime);
+}
+
 void SetUpAndRun() {
   LoadSettings();
   if (!RunState.NoConfigScreens) {
@@ -92,6 +105,7 @@ void SetUpAndRun() {
   }
   RunState.WaitingForReceiver = false;
   if (CheckToppyComms()) {
+    SayWhereOwnFilesGo();
     DoActions();
   } else {
     RunState.InstallFailed = true;
@@ -119,7 +133,7 @@ void DoInstall() {
 }
 
 void WrapUp() {
-  const std::string logProblem = LogFileProblem(RunState.LogFolder);
+  const std::string logProblem = LogFileProblem(LogFolderInUse(RunState.LogFolder));
   if (!logProblem.empty())
     ShowProgressMsg("The log file will not be written: " + logProblem, true, 5);
   if (!(RunState.WaitingForReceiver && RunState.CommsMode == 1)) CloseToppyLink();

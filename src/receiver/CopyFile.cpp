@@ -2,6 +2,7 @@
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverPath.h"
+#include "settings/FallbackFolders.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MainForm.h"
@@ -48,8 +49,11 @@ void CopyEveryMatch(int count, const std::string& destination, bool noOverwrite)
   }
 }
 
+// In the package folder, unless it is read-only; then in the user's own folder for the package.
 std::string TemporaryPath() {
-  return RunState.AppDir + kTemporaryName;
+  if (FolderTakesFiles(RunState.AppDir)) return RunState.AppDir + kTemporaryName;
+  const std::string fallback = FallbackStateFolder(RunState.AppDir);
+  return (fallback.empty() ? RunState.AppDir : fallback) + kTemporaryName;
 }
 
 // Receiver to receiver: down into a local temporary file, up again, then the file goes. A

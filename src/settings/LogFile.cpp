@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/RunState.h"
+#include "settings/FallbackFolders.h"
 #include "settings/ReplacingWrite.h"
 #include "toolkit/Clock.h"
 #include "ui/MainForm.h"
@@ -51,6 +52,15 @@ std::string LogFileProblem(const std::string& folder) {
   if (access(where.c_str(), W_OK | X_OK) != 0)
     return "the folder " + where + " cannot be written: " + std::strerror(errno);
   return "";
+}
+
+std::string LogFolderInUse(const std::string& folder) {
+  const std::string local = LocalFolder(folder);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(local.empty() ? "." : local, ec) || FolderTakesFiles(local))
+    return folder;
+  const std::string fallback = FallbackStateFolder(RunState.AppDir);
+  return fallback.empty() ? folder : fallback;
 }
 
 void SaveLogFile(const std::string& folder) {

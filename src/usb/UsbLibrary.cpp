@@ -45,14 +45,14 @@ std::string BesideExecutable() {
   return (executable.parent_path().parent_path() / "lib" / "stowmaster").string();
 }
 
-// The build's own library folder, for an executable that lies inside the build folder; an
-// installed copy never looks into a build tree, which may be stale or someone else's.
+// The build's own library folder, for the program where the build made it; an installed copy
+// never looks into a build tree, which may be stale or someone else's.
 std::string InBuildTree() {
   std::error_code ignored;
-  const std::string build =
-      std::filesystem::weakly_canonical(STOWMASTER_BUILD_DIR, ignored).string() + "/";
-  if (build == "/" || Executable().string().rfind(build, 0) != 0) return {};
-  return build + "lib/stowmaster";
+  const std::filesystem::path program =
+      std::filesystem::weakly_canonical(STOWMASTER_BUILD_PROGRAM_DIR, ignored);
+  if (program.empty() || Executable().parent_path() != program) return {};
+  return STOWMASTER_BUILD_LIBDIR;
 }
 
 }  // namespace

@@ -264,3 +264,94 @@ TEST_F(ProgramTest, WithoutADisplayThatOpensTheRunGoesOnInTheTerminal) {
     EXPECT_EQ(child.Wait(30), 1) << child.Output();
   }
 }
+
+// A package on a read-only medium or in another user's folder: its log, settings and temporary
+// file go to the user's own folders for the package, and the package is left as it was.
+class ReadOnlyPackageTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (IsSkipped()) return;
+    UseQuickScript();
+    package.Write("Stowmaster.ini", "[Comms Settings]\r\nMode=1\r\n");
+    for (const char* name : {"home", "state", "config"}) {
+      fs::create_directories(home.Path() / name);
+      fs::permissions(home.Path() / name, fs::perms::all);
+    }
+    fs::permissions(home.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    environment.Set("HOME", (home.Path() / "home").string());
+    environment.Set("XDG_STATE_HOME", (home.Path() / "state").string());
+    environment.Set("XDG_CONFIG_HOME", (home.Path() / "config").string());
+    // Root writes anywhere: the run then goes as an unprivileged user, for whom the package,
+    // owned by root, is read-only.
+    const fs::perms readOnly = geteuid() == 0 ? fs::perms::owner_all | fs::perms::group_read |
+                                                    fs::perms::group_exec | fs::perms::others_read |
+                                                    fs::perms::others_exec
+                                              : fs::perms::owner_read | fs::perms::owner_exec;
+    fs::permissions(package.Path(), readOnly);
+    before = Listing(package.Path());
+  }
+  void TearDown() override { fs::permissions(package.Path(), fs::perms::owner_all); }
+
+  std::unique_ptr<TChildProcess> StartUnprivileged() {
+    std::vector<std::string> argv = {program.string(), "--console", "--package",
+                                     package.Path().string()};
+    if (geteuid() == 0)
+      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                 "--clear-groups"});
+    driven = 0;
+    return std::make_unique<TChildProcess>(argv);
+  }
+
+  // The one folder below a user folder's "stowmaster/packages/".
+  fs::path KeyFolder(const char* kind) const {
+    const fs::path packages = home.Path() / kind / "stowmaster/packages";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(packages, ec)) return entry.path();
+    return {};
+  }
+
+  static std::map<std::string, std::string> Listing(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().string()] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+  }
+
+  std::map<std::string, std::string> before;
+};
+
+TEST_F(ReadOnlyPackageTest, TheLogAndSettingsGoToTheUsersOwnFoldersAndAreReadFromThere) {
+  auto first = StartUnprivileged();
+  ASSERT_TRUE(Drive(*first)) << first->Output();
+  first->Write("\n");
+  EXPECT_EQ(first->Wait(30), 1) << first->Output();
+  EXPECT_NE(first->Output().find("Choose 1-3 [2]"), std::string::npos) << "the package's choice";
+
+  const fs::path state = KeyFolder("state"), config = KeyFolder("config");
+  const std::string key = package.Path().filename().string() + "-";
+  EXPECT_EQ(state.filename().string().rfind(key, 0), 0u) << state;
+  EXPECT_EQ(config.filename().string().rfind(key, 0), 0u) << config;
+  EXPECT_NE(first->Output().find("The package folder cannot be written: the log goes to " +
+                                 state.string() + "/ and the settings to " +
+                                 (config / "Stowmaster.ini").string()),
+            std::string::npos)
+      << first->Output();
+  EXPECT_TRUE(fs::exists(state / "Quick_log.txt"));
+  std::ifstream saved(config / "Stowmaster.ini", std::ios::binary);
+  const std::string settings((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_NE(settings.find("Mode=1"), std::string::npos) << settings;
+  EXPECT_EQ(Listing(package.Path()), before) << "nothing written into the package";
+
+  // The next run takes the user's own copy.
+  std::ofstream(config / "Stowmaster.ini", std::ios::binary) << "[Comms Settings]\r\nMode=0\r\n";
+  auto second = StartUnprivileged();
+  ASSERT_TRUE(Drive(*second)) << second->Output();
+  second->Write("\n");
+  EXPECT_EQ(second->Wait(30), 1) << second->Output();
+  EXPECT_NE(second->Output().find("Choose 1-3 [1]"), std::string::npos) << second->Output();
+}

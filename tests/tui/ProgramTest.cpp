@@ -355,3 +355,23 @@ TEST_F(ReadOnlyPackageTest, TheLogAndSettingsGoToTheUsersOwnFoldersAndAreReadFro
   EXPECT_EQ(second->Wait(30), 1) << second->Output();
   EXPECT_NE(second->Output().find("Choose 1-3 [1]"), std::string::npos) << second->Output();
 }
+
+// Started with nothing to do (as from the menu: no package, no script, and none beside the
+// program), the terminal face shows how to start it and writes nothing into the program's
+// own folder.
+TEST_F(ProgramTest, AStartWithNothingToDoShowsTheUsageAndWritesNothing) {
+  const fs::path own = program.parent_path();
+  ASSERT_FALSE(fs::exists(own / "Stowmaster.cfg"));
+  std::vector<std::string> before;
+  for (const auto& entry : fs::directory_iterator(own)) before.push_back(entry.path().string());
+  TChildProcess child({program.string(), "--console"});
+  EXPECT_EQ(child.Wait(30), 2) << child.Output();
+  EXPECT_EQ(child.Output().rfind("stowmaster: no package to install: give its folder with "
+                                 "--package DIR\nUsage: stowmaster",
+                                 0),
+            0u)
+      << child.Output();
+  std::vector<std::string> after;
+  for (const auto& entry : fs::directory_iterator(own)) after.push_back(entry.path().string());
+  EXPECT_EQ(after, before);
+}

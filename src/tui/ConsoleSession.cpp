@@ -69,7 +69,9 @@ void TConsoleSession::Submit(const std::string& line) {
   const bool secret = SecretPrompt();
   view_.Answered(secret ? "" : line);
   const std::string problem = prompts_.Answer(line);
-  if (!problem.empty()) view_.Note(problem);
+  if (problem.empty()) return;
+  view_.Note(problem);
+  view_.AskAgain();
 }
 
 void TConsoleSession::CloseRequest() {
@@ -93,8 +95,10 @@ void TConsoleSession::ScheduleServe() {
   if (servePosted_) return;
   const auto prompt = prompts_.Current();
   const bool f1 = !queued_.empty() && queued_.front() == "?";
-  const bool answer =
-      prompt && (!queued_.empty() || (inputEnded_ && endAnsweredKey_ != prompt->Key));
+  // A line answers the prompt on screen only once it is shown: the prompt that the last line
+  // answered stays current until the run takes that answer, and must not take the next line.
+  const bool answer = prompt && view_.AwaitsAnswer() &&
+                      (!queued_.empty() || (inputEnded_ && endAnsweredKey_ != prompt->Key));
   if (!f1 && !answer) return;
   servePosted_ = true;
   // Each answer is an event of its own: the control action it performs may start a nested
@@ -116,6 +120,7 @@ void TConsoleSession::ServeOne() {
   }
   if (!prompt) return;
   view_.Flush();
+  if (!view_.AwaitsAnswer()) return;
   if (!queued_.empty()) {
     const std::string line = queued_.front();
     queued_.pop_front();

@@ -375,3 +375,20 @@ TEST_F(ProgramTest, AStartWithNothingToDoShowsTheUsageAndWritesNothing) {
   for (const auto& entry : fs::directory_iterator(own)) after.push_back(entry.path().string());
   EXPECT_EQ(after, before);
 }
+
+// Answers piped in all at once answer the prompts one each, in order: the connection screen,
+// the two questions, then Close.
+TEST_F(ProgramTest, PipedAnswersAnswerOnePromptEachInOrder) {
+  auto child = Start();
+  child->Write("\ny\nn\n\n");
+  child->CloseInput();
+  EXPECT_EQ(child->Wait(kRunLimit), 1) << child->Output();
+  const std::string& out = child->Output();
+  const std::size_t yes = out.find("switched on?: Yes"), no = out.find("being present (Y/N)?: No");
+  EXPECT_NE(yes, std::string::npos) << out;
+  EXPECT_NE(no, std::string::npos) << out;
+  EXPECT_LT(yes, no);
+  EXPECT_EQ(out.find("Please answer"), std::string::npos) << out;
+  EXPECT_EQ(out.find("The input has ended"), std::string::npos) << out;
+  EXPECT_TRUE(LogWritten());
+}

@@ -13,6 +13,7 @@
 #include "script/ScriptSelection.h"
 #include "script/StatementTable.h"
 #include "settings/ConnectionSettings.h"
+#include "settings/LogFile.h"
 #include "settings/OutcomeFile.h"
 #include "settings/RunDefaults.h"
 #include "toolkit/EventLoop.h"
@@ -83,6 +84,19 @@ void StartDemoModeWhenAsked() {
   ApplyDirective("UseDemoMode", ignored);
 }
 
+// A read-only package keeps its log and settings in the user's own folders: said once, before
+// the first statement, so that the user knows where to look.
+void SayWhereOwnFilesGo() {
+  const std::string log = LogFolderInUse(RunState.LogFolder);
+  const std::string settings = SettingsFilePath();
+  std::string where;
+  if (log != RunState.LogFolder) where = "the log goes to " + log;
+  if (settings != RunState.AppDir + "Stowmaster.ini")
+    where += (where.empty() ? "the settings go to " : " and the settings to ") + settings;
+  if (!where.empty())
+    ShowProgressMsg("The package folder cannot be written: " + where, true, RunState.MsgTime);
+}
+
 void SetUpConnection() {
   LoadSettings();
   if (RunState.NoConfigScreens) return;
@@ -103,6 +117,7 @@ void SetUpAndRun() {
   }
   RunState.WaitingForReceiver = false;
   if (CheckToppyComms()) {
+    SayWhereOwnFilesGo();
     DoActions();
   } else {
     RunState.InstallFailed = true;
@@ -131,6 +146,9 @@ void DoInstall() {
 }
 
 void WrapUp() {
+  const std::string logProblem = LogFileProblem(LogFolderInUse(RunState.LogFolder));
+  if (!logProblem.empty())
+    ShowProgressMsg("The log file will not be written: " + logProblem, true, 5);
   if (!(RunState.WaitingForReceiver && RunState.CommsMode == 1)) CloseToppyLink();
   MainForm->CloseButton->Show();
   Loop().ProcessPendingEvents();

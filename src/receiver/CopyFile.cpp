@@ -3,6 +3,7 @@
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverPath.h"
 #include "receiver/UploadRoom.h"
+#include "settings/FallbackFolders.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
@@ -85,8 +86,11 @@ void DoCopyFile(const std::string& argument) {
   CopyEveryMatch(count, destination, noOverwrite);
 }
 
+// In the package folder, unless it is read-only; then in the user's own folder for the package.
 std::string TemporaryCopyPath() {
-  return RunState.AppDir + kTemporaryName;
+  if (FolderTakesFiles(RunState.AppDir)) return RunState.AppDir + kTemporaryName;
+  const std::string fallback = FallbackStateFolder(RunState.AppDir);
+  return (fallback.empty() ? RunState.AppDir : fallback) + kTemporaryName;
 }
 
 bool LocalSourceAllowed(const std::string& source) {

@@ -7,11 +7,11 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 ./scripts/build.sh build-test
-(cd build-test && ctest --output-on-failure -j"$jobs" --repeat until-pass:2)
+(cd build-test && ctest --output-on-failure -j"$jobs")
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ./scripts/build.sh build-asan -DSTOWMASTER_SANITIZE=ON -DSTOWMASTER_BENCH=OFF
-(cd build-asan && ctest --output-on-failure -j"$jobs" --repeat until-pass:2)
+(cd build-asan && ctest --output-on-failure -j"$jobs")
 echo "All tests passed, with and without the sanitizers."

@@ -9,11 +9,25 @@
 #include "ui/ArrangeWindow.h"
 #include "ui/MainForm.h"
 
-void CloseProgram() {
+void WaitForWorkUnderWay() {
   WaitForLoaderBeforeEnding();
   WaitUntil([] { return ReceiverRun.CopyFinished; });
+}
+
+void CloseProgram() {
+  WaitForWorkUnderWay();
   RunState.Closing = true;
   MainForm->Close();
+  ExitProcess(1);
+}
+
+void EndFromOutside() {
+  if (RunState.Closing) return;
+  // Set before the wait: an abort answered meanwhile must not end the process without its log.
+  RunState.Closing = true;
+  WaitForWorkUnderWay();
+  MainForm->AYS->Hide();
+  MainForm->CloseWithoutAsking();
   ExitProcess(1);
 }
 
@@ -37,5 +51,5 @@ void DoReturn() {
 
 void DoWrapUp() {
   CloseToppyLink();
-  SaveLogFile(ScriptRun.LogFolder);
+  SaveLogFile(LogFolderInUse(ScriptRun.LogFolder));
 }

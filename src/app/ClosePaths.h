@@ -3,6 +3,13 @@
 // Ends the program once a USB copy under way has finished: asks the window to close, then ends
 // the process with status 1 whether or not it closed.
 [[noreturn]] void CloseProgram();
+// Ends the program from outside (a termination signal, a hang-up, the end of the desktop
+// session, input that ran out): like a close once work under way has finished, but it cannot be
+// refused; the wrap-up runs, so the log is written, and the process ends with status 1. A second
+// ending that arrives meanwhile is ignored.
+void EndFromOutside();
+// Waits until nothing is under way that an ending would break (a USB copy).
+void WaitForWorkUnderWay();
 // The window's close request: shows the abort panel; allows the close only once the run has
 // ended or is parked.
 void ShutDown(bool& canClose);

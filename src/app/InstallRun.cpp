@@ -15,6 +15,7 @@
 #include "script/ScriptSelection.h"
 #include "script/StatementTable.h"
 #include "settings/ConnectionSettings.h"
+#include "settings/LogFile.h"
 #include "settings/OutcomeFile.h"
 #include "settings/RunDefaults.h"
 #include "toolkit/EventLoop.h"
@@ -87,6 +88,19 @@ void StartDemoModeWhenAsked() {
   ApplyDirective("UseDemoMode", ignored);
 }
 
+// A read-only package keeps its log and settings in the user's own folders: said once, before
+// the first statement, so that the user knows where to look.
+void SayWhereOwnFilesGo() {
+  const std::string log = LogFolderInUse(ScriptRun.LogFolder);
+  const std::string settings = SettingsFilePath();
+  std::string where;
+  if (log != ScriptRun.LogFolder) where = "the log goes to " + log;
+  if (settings != ReceiverRun.AppDir + "Stowmaster.ini")
+    where += (where.empty() ? "the settings go to " : " and the settings to ") + settings;
+  if (!where.empty())
+    ShowProgressMsg("The package folder cannot be written: " + where, true, DisplayRun.MsgTime);
+}
+
 void SetUpConnection() {
   LoadSettings();
   if (SettingsRun.NoConfigScreens) return;
@@ -107,6 +121,7 @@ void SetUpAndRun() {
   }
   UsbRun.WaitingForReceiver = false;
   if (CheckToppyComms()) {
+    SayWhereOwnFilesGo();
     DoActions();
   } else {
     ReceiverRun.InstallFailed = true;
@@ -135,6 +150,9 @@ void DoInstall() {
 }
 
 void WrapUp() {
+  const std::string logProblem = LogFileProblem(LogFolderInUse(ScriptRun.LogFolder));
+  if (!logProblem.empty())
+    ShowProgressMsg("The log file will not be written: " + logProblem, true, 5);
   if (!(UsbRun.WaitingForReceiver && KeepsWatchWhenParked())) CloseToppyLink();
   MainForm->CloseButton->Show();
   Loop().ProcessPendingEvents();

@@ -2,11 +2,35 @@
 
 #include "app/RunState.h"
 #include "toolkit/Form.h"
+#include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
+
+namespace {
+TButton* WaitingButton(TMainForm& f) {
+  for (TButton* button : {f.ContinueButton, f.CfgButton, f.YesButton, f.CloseButton})
+    if (button->Showing()) return button;
+  return nullptr;
+}
+
+void KeyForTheScreen(TMainForm& f, int key) {
+  // On the splash every key only leaves it.
+  if (f.StartLabel->Showing()) return;
+  if (key == VK_RETURN && !f.AYS->Showing()) {
+    if (TButton* button = WaitingButton(f)) button->Click();
+  } else if (key == VK_ESCAPE) {
+    if (f.AYS->Showing())
+      f.AYS_No->Click();
+    else
+      f.Close();
+  }
+}
+}  // namespace
 
 void KeyDown(int key) {
   RunState.StartClicked = key;
   if (key == VK_F1) RecordF1Press();
+  if ((key == VK_RETURN || key == VK_ESCAPE) && MainForm != nullptr)
+    KeyForTheScreen(*MainForm, key);
 }
 
 void ClickStart() { RunState.StartClicked = 1; }

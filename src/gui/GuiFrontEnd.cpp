@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QScreen>
 
 #include "app/MainWindow.h"
+#include "app/MenuStart.h"
+#include "app/PackageLock.h"
 #include "app/Program.h"
 #include "gui/ControlWidgets.h"
+#include "gui/OutsideEndings.h"
+#include "gui/PackageChooser.h"
 #include "gui/QtEventLoop.h"
 #include "gui/QtText.h"
 #include "gui/WindowWidget.h"
@@ -40,15 +45,21 @@ void UseQtFontMetrics() {
       [](const TFontSpec& wanted) { return QFontMetrics(QtFontOf(wanted)).height() + 2; });
 }
 
-int RunWindow(const TProgramOptions&, int argc, char** argv) {
+int RunWindow(const TProgramOptions& options, int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Stowmaster");
+  if (IsMenuStart(options) && !ChoosePackageFolder()) return 2;
+  if (!LockProgramPackage()) {
+    QMessageBox::critical(nullptr, "Stowmaster", kPackageBusyMessage);
+    return 2;
+  }
   TQtEventLoop loop;
   SetLoop(&loop);
   UseQtFontMetrics();
   UseScreenSize();
 
   auto form = CreateMainWindow();
+  TOutsideEndings endings;
   TControlWidgets widgets(*form);
   widgets.Window().show();
   widgets.Window().MeasureFrame();

@@ -1,4 +1,5 @@
 // Stowmaster: installs a package of files onto a Topfield receiver.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -10,18 +11,28 @@
 
 #include "app/Program.h"
 #include "check/PackageCheck.h"
+#include "gui/DisplayProbe.h"
 #include "gui/GuiFrontEnd.h"
 #ifdef STOWMASTER_HAVE_TUI
 #include "tui/ConsoleFrontEnd.h"
 #endif
 
 namespace {
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0') ||
-         (platform != nullptr && *platform != '\0');
+// Whether someone can answer the terminal's prompts: a person at a terminal, or a pipe or file.
+bool InputCanAnswer() {
+  struct stat input {};
+  if (isatty(STDIN_FILENO) == 1) return true;
+  return fstat(STDIN_FILENO, &input) == 0 &&
+         (S_ISFIFO(input.st_mode) || S_ISREG(input.st_mode) || S_ISSOCK(input.st_mode));
+}
+
+// False, with a line for the user, when the window cannot be opened.
+bool UseWindow(const TProgramOptions& options) {
+  if (options.Console) return false;
+  std::string why;
+  if (WindowCanBeOpened(why)) return true;
+  std::cerr << "stowmaster: no window can be opened (" << why << ")";
+  return false;
 }
 // The executable's own path, whatever the command line called it.
 std::string ExecutablePath(const char* argv0) {
@@ -42,13 +53,13 @@ int main(int argc, char** argv) {
   // The check needs no display and shows no window.
   if (options.Check)
     return CheckPackage(options.PackageFolder, options.ScriptArgument, std::cout, std::cerr);
+  if (UseWindow(options)) return RunWindow(options, argc, argv);
 #ifdef STOWMASTER_HAVE_TUI
-  if (options.Console || !HasDisplay()) return RunConsole(options);
-#else
-  if (options.Console || !HasDisplay()) {
-    std::cerr << "stowmaster: no display is available\n";
-    return 2;
+  if (options.Console || InputCanAnswer()) {
+    if (!options.Console) std::cerr << ": running in the terminal\n";
+    return RunConsole(options);
   }
 #endif
-  return RunWindow(options, argc, argv);
+  if (!options.Console) std::cerr << " and nobody can answer in the terminal\n";
+  return 2;
 }

@@ -12,6 +12,8 @@
 
 namespace {
 
+TTemporaryFolderRule temporaryFolderRule;
+
 constexpr std::size_t kDestinationLimit = 100;
 constexpr std::size_t kMarkerCut = 100;
 const std::string kNoOverwrite = ":NoOverwrite";
@@ -85,8 +87,15 @@ void DoCopyFile(const std::string& argument) {
   CopyEveryMatch(count, destination, noOverwrite);
 }
 
+void SetTemporaryFolderRule(TTemporaryFolderRule rule) {
+  temporaryFolderRule = std::move(rule);
+}
+
+// In the package folder, unless it is read-only; then in the user's own folder for the package.
 std::string TemporaryCopyPath() {
-  return ReceiverRun.AppDir + kTemporaryName;
+  const std::string folder =
+      temporaryFolderRule ? temporaryFolderRule(ReceiverRun.AppDir) : ReceiverRun.AppDir;
+  return folder + kTemporaryName;
 }
 
 bool LocalSourceAllowed(const std::string& source) {

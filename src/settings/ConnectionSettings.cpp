@@ -1,13 +1,18 @@
 #include "settings/ConnectionSettings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
 
 #include "receiver/ReceiverRunState.h"
+#include "settings/FallbackFolders.h"
 #include "settings/ProfileFile.h"
+#include "settings/ReplacingWrite.h"
 #include "settings/SecretStore.h"
 #include "settings/SettingsRunState.h"
 #include "toolkit/Clock.h"
@@ -23,8 +28,44 @@ const char* const kApplication = "Application Settings";
 const char* const kUnreadablePassword =
     "The stored FTP password cannot be read by this user - please enter it again";
 
-std::filesystem::path SettingsPath() {
+bool ReadLocalFile(const std::string& path, std::string& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::filesystem::path PackageSettingsPath() {
   return std::filesystem::path(ReceiverRun.AppDir) / "Stowmaster.ini";
+}
+
+// The settings that an earlier run could not save in the package are read from where it saved
+// them instead.
+std::filesystem::path SettingsPath() {
+  const std::filesystem::path fallback = FallbackSettingsPath(ReceiverRun.AppDir);
+  std::error_code ec;
+  return std::filesystem::exists(fallback, ec) ? fallback : PackageSettingsPath();
+}
+
+bool PackageTakesSettings() {
+  const std::filesystem::path path = PackageSettingsPath();
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) return access(path.c_str(), W_OK) == 0;
+  // A package folder that has gone is an error to report, not a read-only package.
+  return !std::filesystem::is_directory(ReceiverRun.AppDir, ec) || FolderTakesFiles(ReceiverRun.AppDir);
+}
+
+// Where the settings are saved: the package's file, unless it cannot be written; then the
+// user's own copy, which starts as a copy of the package's file so that no choice is lost.
+std::filesystem::path SettingsPathForSaving() {
+  const std::filesystem::path current = SettingsPath();
+  if (current != PackageSettingsPath() || PackageTakesSettings()) return current;
+  const std::filesystem::path fallback = FallbackSettingsPath(ReceiverRun.AppDir);
+  if (!MakeFallbackSettingsFolder(ReceiverRun.AppDir)) return current;
+  std::string content, error;
+  if (ReadLocalFile(current.string(), content) && !WriteFileReplacing(fallback, content, error))
+    return current;
+  return fallback;
 }
 
 // A stored choice above the range selects the last item; a negative one selects none.
@@ -96,6 +137,10 @@ std::string ReadPassword(const TProfileFile& file) {
 
 }  // namespace
 
+std::string SettingsFilePath() {
+  return SettingsPath().string();
+}
+
 void LoadSettings() {
   unreadablePassword.clear();
   const TProfileFile file(SettingsPath());
@@ -116,7 +161,7 @@ void LoadSettings() {
 }
 
 void SaveSettings() {
-  TProfileFile file(SettingsPath());
+  TProfileFile file(SettingsPathForSaving());
   TSettingsWriter write(file);
   const TMainForm& f = *MainForm;
   write.String(kIntro, "Aim", "This is ini file for Stowmaster");

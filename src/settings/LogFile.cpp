@@ -1,8 +1,15 @@
 #include "settings/LogFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
+#include "receiver/ReceiverRunState.h"
+#include "settings/FallbackFolders.h"
 #include "settings/ReplacingWrite.h"
 #include "toolkit/Clock.h"
 #include "ui/DisplayRunState.h"
@@ -37,6 +44,25 @@ std::string LogContent(const std::string& title) {
 }
 
 }  // namespace
+
+std::string LogFileProblem(const std::string& folder) {
+  const std::string local = LocalFolder(folder);
+  const std::string where = local.empty() ? "." : local;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(where, ec)) return "the folder " + where + " does not exist";
+  if (access(where.c_str(), W_OK | X_OK) != 0)
+    return "the folder " + where + " cannot be written: " + std::strerror(errno);
+  return "";
+}
+
+std::string LogFolderInUse(const std::string& folder) {
+  const std::string local = LocalFolder(folder);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(local.empty() ? "." : local, ec) || FolderTakesFiles(local))
+    return folder;
+  const std::string fallback = FallbackStateFolder(ReceiverRun.AppDir);
+  return fallback.empty() ? folder : fallback;
+}
 
 void SaveLogFile(const std::string& folder) {
   const std::string title = MainForm->Title->Caption();

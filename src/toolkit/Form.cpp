@@ -27,11 +27,16 @@ bool TForm::Close() {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(canClose);
   if (!canClose) return false;
+  CloseWithoutAsking();
+  return true;
+}
+
+void TForm::CloseWithoutAsking() {
+  if (closed_ || closing_) return;
   closing_ = true;
   if (OnClose) OnClose();
   closed_ = true;
   Changed(TProperty::Closed);
-  return true;
 }
 
 void TForm::UserResize(int width, int height) { SetBounds(Left(), Top(), width, height); }

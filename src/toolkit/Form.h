@@ -46,6 +46,9 @@ class TForm : public TControl {
   // A close request, from the close box or from the program. Asks OnCloseQuery; when the close
   // is allowed, OnClose runs and the window is closed. Returns whether it closed.
   bool Close();
+  // A close that cannot be refused, for a process that is being ended from outside: OnClose
+  // runs and the window is closed without asking OnCloseQuery.
+  void CloseWithoutAsking();
   // The user gives the window a new outer size.
   void UserResize(int width, int height);
   // A key press that reaches the window itself.

@@ -2,12 +2,25 @@
 
 #include <unistd.h>
 
+#include <iostream>
+
 #include "app/MainWindow.h"
+#include "app/MenuStart.h"
+#include "app/PackageLock.h"
 #include "app/Program.h"
 #include "tui/ConsoleRun.h"
 #include "ui/MainForm.h"
 
-int RunConsole(const TProgramOptions&) {
+int RunConsole(const TProgramOptions& options) {
+  if (IsMenuStart(options)) {
+    std::cerr << "stowmaster: no package to install: give its folder with --package DIR\n";
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  if (!LockProgramPackage()) {
+    std::cerr << kPackageBusyMessage << "\n";
+    return 2;
+  }
   return RunOnTerminal(
       STDIN_FILENO, STDOUT_FILENO, [] { return CreateMainWindow(); },
       [] { return RunMainWindow(); });

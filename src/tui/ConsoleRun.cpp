@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "receiver/LoaderEndings.h"
+#include "app/ClosePaths.h"
 #include "toolkit/ProcessExit.h"
 #include "tui/ConsoleSession.h"
 #include "tui/PollEventLoop.h"
@@ -53,10 +54,11 @@ int RunOnTerminal(int inputFd, int outputFd,
     loop.WatchReadable(inputFd, [&] { ReadInput(inputFd, loop, terminal, session); });
     signals.Handle(SIGINT, [&session] { session.CloseRequest(); });
     signals.Handle(SIGWINCH, [&session] { session.Resized(); });
-    signals.Handle(SIGHUP, [&session] { session.InputEnded(); });
+    signals.Handle(SIGHUP, [] { EndFromOutside(); });
     signals.Handle(SIGTERM, [] {
+      // A loader is waited for, and a second signal during that wait ends it.
       WaitForLoaderOnTerminationSignal();
-      ExitProcess(128 + SIGTERM);
+      EndFromOutside();
     });
     const auto restore = [&] {
       session.Finish();

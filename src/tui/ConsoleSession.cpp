@@ -1,5 +1,6 @@
 #include "tui/ConsoleSession.h"
 
+#include "app/ClosePaths.h"
 #include "toolkit/EventLoop.h"
 #include "tui/Terminal.h"
 #include "ui/MainForm.h"
@@ -68,7 +69,9 @@ void TConsoleSession::Submit(const std::string& line) {
   const bool secret = SecretPrompt();
   view_.Answered(secret ? "" : line);
   const std::string problem = prompts_.Answer(line);
-  if (!problem.empty()) view_.Note(problem);
+  if (problem.empty()) return;
+  view_.Note(problem);
+  view_.AskAgain();
 }
 
 void TConsoleSession::CloseRequest() {
@@ -92,8 +95,10 @@ void TConsoleSession::ScheduleServe() {
   if (servePosted_) return;
   const auto prompt = prompts_.Current();
   const bool f1 = !queued_.empty() && queued_.front() == "?";
-  const bool answer =
-      prompt && (!queued_.empty() || (inputEnded_ && endAnsweredKey_ != prompt->Key));
+  // A line answers the prompt on screen only once it is shown: the prompt that the last line
+  // answered stays current until the run takes that answer, and must not take the next line.
+  const bool answer = prompt && view_.AwaitsAnswer() &&
+                      (!queued_.empty() || (inputEnded_ && endAnsweredKey_ != prompt->Key));
   if (!f1 && !answer) return;
   servePosted_ = true;
   // Each answer is an event of its own: the control action it performs may start a nested
@@ -115,6 +120,7 @@ void TConsoleSession::ServeOne() {
   }
   if (!prompt) return;
   view_.Flush();
+  if (!view_.AwaitsAnswer()) return;
   if (!queued_.empty()) {
     const std::string line = queued_.front();
     queued_.pop_front();
@@ -129,13 +135,10 @@ void TConsoleSession::EndOfInputAnswer(const TPrompt& prompt) {
   endAnsweredKey_ = prompt.Key;
   if (prompt.Kind == TPromptKind::Close) {
     form_.Close();
-  } else if (prompt.Kind == TPromptKind::AbortQuestion) {
-    view_.Note("The input has ended: the installation is aborted.");
-    form_.AYS_Yes->Click();
   } else {
-    // Nobody is left to answer: the same as the window's close box, whose question then
-    // gets its answer above.
+    // Nobody is left to answer: the run ends as at a hang-up, with its log.
     view_.Note("The input has ended before the installation asked everything.");
-    form_.Close();
+    view_.Flush();
+    EndFromOutside();
   }
 }

@@ -296,6 +296,11 @@ void TConsoleView::Answered(const std::string& shownAnswer) {
   Emit();
 }
 
+void TConsoleView::AskAgain() {
+  answeredKey_.clear();
+  dirty_ = true;
+}
+
 void TConsoleView::Note(const std::string& text) {
   Permanent(ToDisplay(text));
   UpdateLive(false);

@@ -30,6 +30,11 @@ class TConsoleView : public TControlObserver {
   void Answered(const std::string& shownAnswer);
   // A line of the front end's own, such as why an answer was not taken.
   void Note(const std::string& text);
+  // Whether a prompt is on screen and waits for its answer: not yet answered, or asked again
+  // after an answer it could not take. Lines from a pipe answer only such a prompt.
+  bool AwaitsAnswer() const { return prompt_.has_value() && promptShown_ && answeredKey_.empty(); }
+  // The last answer could not be taken: the prompt is asked again.
+  void AskAgain();
   // The terminal may have a new width.
   void Resized();
   // The session ends: the current message stays, the prompt and bars go.

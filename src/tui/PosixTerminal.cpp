@@ -17,7 +17,9 @@ TPosixTerminal::TPosixTerminal(int inputFd, int outputFd)
   if (saved_ && outputTty_) {
     termios keys = original_;
     keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    keys.c_lflag |= ISIG;
+    // NOFLSH: the terminal raises SIGINT before it flushes its queues, so without it the
+    // abort question drawn in answer to Ctrl-C may be thrown away unseen.
+    keys.c_lflag |= ISIG | NOFLSH;
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
     keys_ = tcsetattr(inputFd_, TCSAFLUSH, &keys) == 0;

@@ -30,13 +30,29 @@ std::string InFolder(const std::string& folder, const std::string& fileName) {
   return (std::filesystem::path(folder) / fileName).string();
 }
 
-// "<exe dir>/../lib/stowmaster" for the running executable, or nothing when its path is unknown.
-std::string BesideExecutable() {
+// The running executable's real path, or nothing when it is unknown.
+std::filesystem::path Executable() {
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return {};
-  const std::filesystem::path executable(std::string(path, static_cast<std::size_t>(length)));
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+// "<exe dir>/../lib/stowmaster" for the running executable, or nothing when its path is unknown.
+std::string BesideExecutable() {
+  const std::filesystem::path executable = Executable();
+  if (executable.empty()) return {};
   return (executable.parent_path().parent_path() / "lib" / "stowmaster").string();
+}
+
+// The build's own library folder, for the program where the build made it; an installed copy
+// never looks into a build tree, which may be stale or someone else's.
+std::string InBuildTree() {
+  std::error_code ignored;
+  const std::filesystem::path program =
+      std::filesystem::weakly_canonical(STOWMASTER_BUILD_PROGRAM_DIR, ignored);
+  if (program.empty() || Executable().parent_path() != program) return {};
+  return STOWMASTER_BUILD_LIBDIR;
 }
 
 }  // namespace
@@ -46,6 +62,7 @@ std::vector<std::string> InstalledUsbLibraryFolders() {
   if (std::string beside = BesideExecutable(); !beside.empty()) folders.push_back(beside);
   if (std::find(folders.begin(), folders.end(), STOWMASTER_LIBDIR) == folders.end())
     folders.push_back(STOWMASTER_LIBDIR);
+  if (std::string build = InBuildTree(); !build.empty()) folders.push_back(build);
   return folders;
 }
 

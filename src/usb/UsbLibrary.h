@@ -11,7 +11,8 @@ void SelectUsbLibrary(bool useVistaDriver);
 std::string SelectedUsbLibraryName();
 // The install's library folders, in the order they are tried: "lib/stowmaster" beside the
 // folder of the running executable (its real path, links resolved), so that an installed tree
-// works wherever it was unpacked, then the folder the build was configured to install into.
+// works wherever it was unpacked, then the folder the build was configured to install into;
+// last, for the program in the build folder where it was made, the library folder of that build.
 std::vector<std::string> InstalledUsbLibraryFolders();
 
 // The entries of the USB access library, looked up by name; an entry the file lacks stays

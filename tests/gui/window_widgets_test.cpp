@@ -129,3 +129,38 @@ TEST_F(WindowWidgetsTest, AnyEightBitTextIsShown) {
   auto* pane = Widget<TLinkTextView>("ProgressLabel1");
   EXPECT_EQ(pane->toPlainText(), QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC 5"));
 }
+
+// Keyboard alone, with each key sent to the widget that has the focus, as a user's keys go.
+TEST_F(WindowWidgetsTest, ReturnPressesTheButtonTheScreenWaitsForAndEscapeIsTheCloseBox) {
+  auto focused = [] { return QApplication::focusWidget(); };
+  int continued = 0, yes = 0, no = 0;
+  form->ContinueButton->OnClick = [&] { ++continued; };
+  form->YesButton->OnClick = [&] { ++yes; };
+  form->AYS_No->OnClick = [&] {
+    ++no;
+    form->AYS->Hide();
+  };
+  form->FtpSettings->Show();
+  form->ContinueButton->Show();
+  QApplication::processEvents();
+  auto* edit = Widget<QWidget>("IPA1");
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  QTest::keyClick(focused() ? focused() : edit, Qt::Key_Return);
+  EXPECT_EQ(continued, 1) << "Return in a field of the set-up screen is Continue";
+  form->FtpSettings->Hide();
+  form->ContinueButton->Hide();
+
+  form->YesButton->Show();
+  form->NoButton->Show();
+  QApplication::processEvents();
+  QTest::keyClick(focused() ? focused() : &widgets->Window(), Qt::Key_Return);
+  EXPECT_EQ(yes, 1);
+
+  QTest::keyClick(focused() ? focused() : &widgets->Window(), Qt::Key_Escape);
+  EXPECT_TRUE(form->AYS->Visible()) << "Escape mid-run asks whether to abort";
+  QApplication::processEvents();
+  QTest::keyClick(focused() ? focused() : &widgets->Window(), Qt::Key_Escape);
+  EXPECT_EQ(no, 1) << "and Escape again answers No";
+  EXPECT_FALSE(form->Closed());
+}

@@ -133,6 +133,7 @@ TEST_F(LogFileTest, LogThatCannotBeWrittenNeverKeepsTheWindowOpen) {
     form = CreateMainWindow();
     ScriptRun.LogFolder = c.folder;
     form->Title->SetCaption(c.title);
+    EXPECT_NE(LogFileProblem(ScriptRun.LogFolder), "") << "known before the window closes";
     form->CloseButton->Show();  // the run has ended
 
     testing::internal::CaptureStderr();
@@ -170,6 +171,12 @@ TEST_F(LogFileTest, ALinkInTheLogsPlaceIsReplacedNeverWrittenThrough) {
   EXPECT_EQ(kept, "someone's own file\n");
   EXPECT_FALSE(fs::is_symlink(package->Path() / "Unknown TAP_log.txt"));
   EXPECT_EQ(FileLines("Unknown TAP_log.txt").size(), 5u);
+}
+
+TEST_F(LogFileTest, AFolderThatTakesTheLogHasNoProblem) {
+  ResetRunState();
+  EXPECT_EQ(LogFileProblem(ReceiverRun.AppDir), "");
+  EXPECT_EQ(LogFileProblem("   "), "") << "the working folder";
 }
 
 TEST_F(LogFileTest, ReadOnlyFolderKeepsTheOldLog) {

@@ -87,15 +87,23 @@ TEST_F(SessionTest, EndOfInputAtTheEndIsTheCloseBox) {
   EXPECT_TRUE(closedByWindow);
 }
 
-TEST_F(SessionTest, InputThatEndsBeforeAQuestionAbortsTheRun) {
+TEST_F(SessionTest, InputThatEndsBeforeAQuestionEndsTheRunWithItsLog) {
   Start();
   session->Input("y\n");
   session->InputEnded();
   Ask();
   EXPECT_EQ(ExitOf([&] { Ask(); }), 1);
   EXPECT_EQ(answers, "y");
-  EXPECT_FALSE(closedByWindow) << "an aborted run writes no log";
+  EXPECT_TRUE(closedByWindow) << "the wrap-up ran, so the log is written";
   EXPECT_NE(terminal.Output.find("The input has ended"), std::string::npos);
+}
+
+TEST_F(SessionTest, InputThatEndsAtTheAbortQuestionEndsTheRunWithItsLog) {
+  Start();
+  loop.At(1, [&] { session->CloseRequest(); });
+  loop.At(2, [&] { session->InputEnded(); });
+  EXPECT_EQ(ExitOf([&] { Ask(); }), 1);
+  EXPECT_TRUE(closedByWindow);
 }
 
 TEST_F(SessionTest, CtrlCAsksWhetherToAbortAndNoGoesBackToTheQuestion) {

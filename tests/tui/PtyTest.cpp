@@ -73,6 +73,7 @@ TEST(PtyTest, RedrawsTheMessageInPlaceReadsThePasswordUnseenAndRestoresTheTermin
   const termios during = SlaveSettings(child.Master());
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << "keys are read one by one, unechoed";
   EXPECT_NE(during.c_lflag & ISIG, 0u) << "Ctrl-C still raises SIGINT";
+  EXPECT_NE(during.c_lflag & NOFLSH, 0u) << "Ctrl-C keeps what is drawn in answer to it";
 
   const std::pair<const char*, const char*> answers[] = {
       {"Connect by 1-2 [1]: ", "1\r"},

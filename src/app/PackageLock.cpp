@@ -1,0 +1,30 @@
+#include "app/PackageLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "app/Program.h"
+
+const char* const kPackageBusyMessage = "Stowmaster is already running for this package";
+
+bool LockPackageFolder(const std::string& folder) {
+  // Close-on-exec: a program the run starts must not keep the package claimed after we end.
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  int result;
+  do {
+    result = flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return true;  // the descriptor stays open, and the lock held, until exit
+  const bool busy = errno == EWOULDBLOCK;
+  close(fd);
+  return !busy;
+}
+
+bool LockProgramPackage() {
+  return LockPackageFolder(std::filesystem::path(ProgramPath()).parent_path().string());
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// The text shown when another run holds the package.
+extern const char* const kPackageBusyMessage;
+
+// Claims the package folder for this process, so that two runs never share its temporary file
+// and log. Locks the folder's own descriptor, which writes nothing (a read-only package works
+// too) and lets go however the process ends. Returns false only when another process holds the
+// lock; a folder that cannot be opened is left to the run to report.
+bool LockPackageFolder(const std::string& folder);
+// The same for the package the program path names.
+bool LockProgramPackage();

@@ -1,0 +1,71 @@
+#include "settings/FallbackFolders.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+// FNV-1a: short, stable across runs and builds, and plenty to tell packages apart.
+std::uint64_t Hash(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+fs::path UserFolder(const char* variable, const char* underHome) {
+  const char* set = std::getenv(variable);
+  if (set != nullptr && set[0] == '/') return set;
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : "") / underHome;
+}
+
+bool MakePrivateFolders(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder, ec)) return false;
+  fs::permissions(folder, fs::perms::owner_all, ec);
+  return true;
+}
+}  // namespace
+
+std::string PackageKey(const std::string& packageFolder) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(packageFolder, ec);
+  if (ec) real = fs::absolute(packageFolder, ec);
+  if (!real.has_filename()) real = real.parent_path();  // a folder given with a final "/"
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%012llx",
+                static_cast<unsigned long long>(Hash(real.string()) & 0xFFFFFFFFFFFFull));
+  return real.filename().string() + "-" + hash;
+}
+
+std::string FallbackStateFolder(const std::string& packageFolder) {
+  const fs::path folder = UserFolder("XDG_STATE_HOME", ".local/state") / "stowmaster/packages" /
+                          PackageKey(packageFolder);
+  if (!MakePrivateFolders(folder)) return "";
+  return folder.string() + "/";
+}
+
+std::string FallbackSettingsPath(const std::string& packageFolder) {
+  return (UserFolder("XDG_CONFIG_HOME", ".config") / "stowmaster/packages" /
+          PackageKey(packageFolder) / "Stowmaster.ini")
+      .string();
+}
+
+bool MakeFallbackSettingsFolder(const std::string& packageFolder) {
+  return MakePrivateFolders(fs::path(FallbackSettingsPath(packageFolder)).parent_path());
+}
+
+bool FolderTakesFiles(const std::string& folder) {
+  const std::string where = folder.empty() ? "." : folder;
+  std::error_code ec;
+  return fs::is_directory(where, ec) && access(where.c_str(), W_OK | X_OK) == 0;
+}

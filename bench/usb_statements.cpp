@@ -133,7 +133,7 @@ TRun RunProgram(const std::string& script, int furtherEntries) {
   for (int file = 0; file < kFiles; ++file)
     if (ReadFile(disk.Path() / "ProgramFiles" / "Sub" / FileName(file)) != Content(file))
       run.Problem = FileName(file) + " did not arrive whole";
-  const std::string down = ReadFile(package.Path() / "Source" / "Down.tap");
+  const std::string down = ReadFile(package.Path() / "Down.tap");
   bool downIsOne = false;
   for (int file = 0; file < kFiles; ++file) downIsOne = downIsOne || down == Content(file);
   if (!downIsOne) run.Problem = "the local file is none of the receiver's files";
@@ -146,7 +146,7 @@ int main() {
   const std::string head = "Title: Statements\r\nMsgTime: 0.1\r\n";
   const std::string statements =
       "CopyFile: *.tap to \\ProgramFiles\\Sub\\\r\n"
-      "CopyFile: \\ProgramFiles\\Sub\\*.tap to Down.tap\r\n";
+      "CopyFile: #:\\ProgramFiles\\Sub\\*.tap to Down.tap\r\n";
   const TRun opening = RunProgram(head, 0);
   const TRun few = RunProgram(head + statements, 0);
   const TRun many = RunProgram(head + statements, kFurtherEntries);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build, the tests and the program need.
-# (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries.)
+# (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries,
+# and dpkg-buildflags, whose hardening flags the build uses; lintian, appstream,
+# desktop-file-utils, mandoc and man-db's lexgrog check the package in the tests.)
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,7 @@ packages=(
   python3-pyftpdlib fonts-dejavu-core fonts-liberation2
   clang-14 libclang-rt-14-dev libjpeg-turbo-progs
   xdg-utils dpkg-dev
+  lintian appstream desktop-file-utils mandoc man-db
 )
 
 missing=()

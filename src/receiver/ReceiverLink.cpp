@@ -7,6 +7,7 @@
 #include "receiver/HeldSearch.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
+#include "receiver/StatementListings.h"
 #include "receiver/UsbLinkOps.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MessagePanes.h"
@@ -190,6 +191,9 @@ void ToppyReset() {
 
 void KeepFTPAlive() {
   if (RunState.CommsMode != 2 || !RunState.LinkOpen || !RunState.ToppyFtp) return;
+  // A minute may have passed since the folders were listed, and the server may have been left
+  // meanwhile: what the statement saw is listed again.
+  StatementListings().DropAll();
   try {
     RunState.ToppyFtp->KeepConnectionAlive();
   } catch (const EProcessExit&) {

@@ -64,6 +64,8 @@ class TStatementListings {
   TFolderListing* Held(const std::string& folder);
   // Forgets the folder: its next check lists afresh.
   void Drop(const std::string& folder);
+  // Forgets every folder; the statement goes on, listing afresh what it looks into next.
+  void DropAll() { folders_.clear(); }
 
  private:
   bool inStatement_ = false;

@@ -8,6 +8,7 @@
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/StatementListings.h"
+#include "script/Interpreter.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +137,26 @@ TEST_F(HeldListingTest, TheStatementsEndDropsItsListings) {
   EXPECT_EQ(Listings("\\ProgramFiles\\Sub\\"), 2);
   EXPECT_FALSE(AnyFileExists("#:\\ProgramFiles\\Sub\\B.tap")) << "outside a statement";
   EXPECT_EQ(Listings("\\ProgramFiles\\Sub\\"), 2) << "the link itself was asked";
+}
+
+// The interpreter holds listings for each statement and for no longer: the second statement
+// lists the folder again and sees the file the first one put there.
+TEST_F(HeldListingTest, EachStatementTheInterpreterRunsHasListingsOfItsOwn) {
+  for (const char* name : {"A.tap", "B.tap"}) PackageFile(std::string("Source/") + name, name);
+  UseUsb();
+  FreshReceiver();
+  RunState.StatementCount = 3;
+  RunState.Statements[1] = "CopyFile: A.tap to \\ProgramFiles\\Sub\\ :NoOverwrite";
+  RunState.Statements[2] = "CopyFile: *.tap to \\ProgramFiles\\Sub\\ :NoOverwrite";
+  RunState.Statements[3] = "";
+  DoActions();
+  EXPECT_EQ(Listings("\\ProgramFiles\\"), 2) << "one folder test for each statement";
+  EXPECT_EQ(Listings("\\ProgramFiles\\Sub\\"), 2) << "one no-overwrite listing for each";
+  EXPECT_EQ(CountLogged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\Sub\\A.tap\""), 1);
+  EXPECT_TRUE(Logged("#:\\ProgramFiles\\Sub\\A.tap already exists and not overwritten"));
+  EXPECT_TRUE(Logged("#:\\ProgramFiles\\Sub\\B.tap already exists and not overwritten"));
+  EXPECT_FALSE(StatementListings().InStatement());
+  EXPECT_FALSE(RunState.InstallFailed);
 }
 
 // Another client at work in the folder while the statement runs: a file removed after the

@@ -183,3 +183,8 @@ std::vector<std::string> TToppyFTP::MatchingFiles(const std::string& path) {
   }
   return names;
 }
+
+std::optional<std::vector<std::string>> TToppyFTP::ListingOfFolder(const std::string& path) {
+  if (!ChangeToParentDir(UseBackslashes(path))) return std::nullopt;
+  return client_.ListCurrentDirectory();
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ class TToppyFTP {
   // name (as #:\ProgramFiles\*.tap), in listing order. Names that could not be used as a local
   // file name (holding a separator, "." or "..") are left out.
   std::vector<std::string> MatchingFiles(const std::string& path);
+  // The listing lines ("D: {name}", "F: {name}") of the path's folder, as FileExists and
+  // DirectoryExists read them; nothing when that folder cannot be made the current one.
+  std::optional<std::vector<std::string>> ListingOfFolder(const std::string& path);
 
   bool ChangeToParentDir(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/StatementListings.h"
 #include "receiver/UsbLinkOps.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
@@ -173,6 +174,8 @@ bool CheckToppyComms() {
 }
 
 bool CloseToppyLink() {
+  // What was listed over this link says nothing of the receiver the next link reaches.
+  StatementListings().DropAll();
   if (!RunState.LinkOpen) return true;
   bool result = true;
   const bool closed = ShieldedStep("Close connection exception failure", [&result] {

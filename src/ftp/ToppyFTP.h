@@ -2,10 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "ftp/FtpStatementMemory.h"
+
 class TFtpClient;
 
 // The receiver operations over FTP. Receiver paths begin with "#:" and use "\" or "/" as
-// separators; each operation first makes the folder of its path the server's current folder.
+// separators; each operation first makes the folder of its path the server's current folder,
+// unless a successful command of the same statement left it current. Within one statement a
+// folder's listing is asked for once; the check after a delete or a folder removal lists afresh.
 // Exceptions of the client pass through to the caller. The client is not owned.
 class TToppyFTP {
  public:
@@ -32,12 +36,24 @@ class TToppyFTP {
 
   bool ChangeToParentDir(const std::string& path);
 
+  // Between the two, answers of the server are held and used again; outside a statement every
+  // operation asks afresh.
+  void BeginStatement() { memory_.BeginStatement(); }
+  void EndStatement() { memory_.EndStatement(); }
+
   // Where the last upload left its whole new file because the old file was deleted but the new
   // one could not take its name ("#:\ProgramFiles\A.tap.~sm"); empty when it did not.
   const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
 
  private:
   bool IsListed(const std::string& path, const std::string& kind);
+  // The listing of the path's folder: the one held for the statement, else a fresh one, held
+  // from then on. Nothing when the folder cannot be made current.
+  const std::vector<std::string>* ListingOf(const std::string& receiverPath);
+  // Runs an operation whose false answer is a failure; a failure, answered or raised, forgets
+  // what the statement learnt of the server.
+  template <class TOperation>
+  bool Guarded(TOperation&& operation);
   bool Upload(const std::string& source, const std::string& destination);
   bool Download(const std::string& source, const std::string& destination);
   enum class TRename { kRenamed, kRefused, kTargetKept, kLeftBehind };
@@ -46,5 +62,6 @@ class TToppyFTP {
   bool DeleteQuietly(const std::string& name);
 
   TFtpClient& client_;
+  TFtpStatementMemory memory_;
   std::string leftBehind_;
 };

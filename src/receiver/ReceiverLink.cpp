@@ -171,3 +171,11 @@ void KeepFTPAlive() {
     // A lost connection shows itself at the next receiver operation.
   }
 }
+
+void BeginToppyStatement() {
+  if (RunState.ToppyFtp) RunState.ToppyFtp->BeginStatement();
+}
+
+void EndToppyStatement() {
+  if (RunState.ToppyFtp) RunState.ToppyFtp->EndStatement();
+}

@@ -104,7 +104,9 @@ void DoActions() {
     RunState.CurrentStatement = Trim(RunState.Statements[run.next]);
     ++run.next;
     AddLogLine("About to process line: " + RunState.CurrentStatement);
+    BeginToppyStatement();
     Perform(run);
+    EndToppyStatement();
     Loop().ProcessPendingEvents();
   }
   f.InstProgressBarPanel->Hide();

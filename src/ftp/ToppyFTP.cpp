@@ -86,8 +86,10 @@ const std::vector<std::string>* TToppyFTP::ListingOf(const std::string& receiver
   memory_.Refresh();
   const std::string folder = FtpFolderOf(receiverPath);
   const std::vector<std::string>* held = memory_.Listing(folder);
-  if (held != nullptr && client_.Connected()) return held;
-  memory_.Forget();
+  if (held != nullptr) {
+    if (client_.Connected()) return held;
+    memory_.Forget();
+  }
   if (!ChangeToParentDir(receiverPath)) return nullptr;
   Guarded([&] {
     memory_.Listed(folder, client_.ListCurrentDirectory());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build, the tests and the program need.
-# (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries.)
+# (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries;
+# lftp is the FTP client that bench/ftp_statements measures the program against.)
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   python3-pyftpdlib fonts-dejavu-core fonts-liberation2
   clang-14 libclang-rt-14-dev libjpeg-turbo-progs
   xdg-utils dpkg-dev
+  lftp
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build, the tests and the program need.
-# (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries;
-# lftp is the FTP client that bench/ftp_statements measures the program against.)
+# (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries,
+# and dpkg-buildflags, whose hardening flags the build uses; lintian, appstream,
+# desktop-file-utils, mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP
+# client that bench/ftp_statements measures the program against.)
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,7 @@ packages=(
   python3-pyftpdlib fonts-dejavu-core fonts-liberation2
   clang-14 libclang-rt-14-dev libjpeg-turbo-progs
   xdg-utils dpkg-dev
+  lintian appstream desktop-file-utils mandoc man-db
   lftp
 )
 

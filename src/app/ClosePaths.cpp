@@ -1,6 +1,7 @@
 #include "app/ClosePaths.h"
 
 #include "app/RunState.h"
+#include "receiver/LoaderEndings.h"
 #include "receiver/ReceiverLink.h"
 #include "settings/LogFile.h"
 #include "toolkit/EventLoop.h"
@@ -9,6 +10,7 @@
 #include "ui/MainForm.h"
 
 void CloseProgram() {
+  WaitForLoaderBeforeEnding();
   WaitUntil([] { return RunState.CopyFinished; });
   RunState.Closing = true;
   MainForm->Close();

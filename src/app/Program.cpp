@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/LongOptions.h"
+
 namespace {
 std::string programPath;
 std::string scriptArgument;
@@ -34,40 +36,48 @@ void PrintUsage(std::ostream& out) {
 
 void PrintVersion(std::ostream& out) { out << "stowmaster " << STOWMASTER_VERSION << "\n"; }
 
+namespace {
+// Every option the program knows; ParseCommandLine gives each its meaning.
+const std::vector<TLongOption> kOptions = {
+    {"help", false, 'h'}, {"version", false, 0}, {"console", false, 0},
+    {"check", false, 0},  {"demo", false, 0},    {"package", true, 0},
+};
+
+const char kTryHelp[] = "Try 'stowmaster --help' for more information.";
+}  // namespace
+
 bool ParseCommandLine(const std::vector<std::string>& arguments, TProgramOptions& options,
                       std::string& error) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    if (a == "--help" || a == "-h") {
+  const TParsedCommandLine parsed = ParseLongOptions(arguments, kOptions);
+  error = parsed.Error;
+  if (!error.empty()) return false;
+  bool packageGiven = false;
+  for (const TGivenOption& option : parsed.Options) {
+    if (option.Name == "help") {
       options.ShowHelp = true;
-    } else if (a == "--version") {
+    } else if (option.Name == "version") {
       options.ShowVersion = true;
-    } else if (a == "--console") {
+    } else if (option.Name == "console") {
       options.Console = true;
-    } else if (a == "--check") {
+    } else if (option.Name == "check") {
       options.Check = true;
-    } else if (a == "--demo") {
+    } else if (option.Name == "demo") {
       options.Demo = true;
-    } else if (a == "--package" || a.rfind("--package=", 0) == 0) {
-      if (a == "--package") {
-        if (i + 1 == arguments.size()) {
-          error = "--package needs a folder";
-          return false;
-        }
-        options.PackageFolder = arguments[++i];
-      } else {
-        options.PackageFolder = a.substr(10);
+    } else if (option.Name == "package") {
+      // The same folder twice is what was meant; two folders leave it open which one was.
+      if (packageGiven && option.Value != options.PackageFolder) {
+        error = "option '--package' given twice";
+        return false;
       }
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option " + a;
-      return false;
-    } else if (options.ScriptArgument.empty()) {
-      options.ScriptArgument = a;
-    } else {
-      error = "only one script may be given, not also " + a;
-      return false;
+      packageGiven = true;
+      options.PackageFolder = option.Value;
     }
   }
+  if (parsed.Operands.size() > 1) {
+    error = "only one script may be given, not also " + parsed.Operands[1];
+    return false;
+  }
+  if (!parsed.Operands.empty()) options.ScriptArgument = parsed.Operands.front();
   return true;
 }
 
@@ -75,8 +85,7 @@ int PrepareProgram(const std::vector<std::string>& arguments, const std::string&
                    std::ostream& out, std::ostream& err, TProgramOptions& options) {
   std::string error;
   if (!ParseCommandLine(arguments, options, error)) {
-    err << "stowmaster: " << error << "\n";
-    PrintUsage(err);
+    err << "stowmaster: " << error << "\n" << kTryHelp << "\n";
     return 2;
   }
   if (options.ShowHelp) {
@@ -91,8 +100,8 @@ int PrepareProgram(const std::vector<std::string>& arguments, const std::string&
   if (!options.PackageFolder.empty()) {
     const auto folder = std::filesystem::absolute(options.PackageFolder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec)) {
-      err << "stowmaster: the package folder " << options.PackageFolder << " does not exist\n";
-      PrintUsage(err);
+      err << "stowmaster: the package folder " << options.PackageFolder << " does not exist\n"
+          << kTryHelp << "\n";
       return 2;
     }
     SetProgramPath((folder / "stowmaster").string());

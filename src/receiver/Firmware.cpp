@@ -5,15 +5,14 @@
 #include "app/RunState.h"
 #include "ftp/ToppyFTP.h"
 #include "receiver/ActionReports.h"
+#include "receiver/FirmwareLoader.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
 #include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
-#include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "util/Delay.h"
-#include "util/ShellOpen.h"
 
 namespace {
 
@@ -39,16 +38,16 @@ std::string SystemPath(const std::string& path) {
   return NativeLocalPath(path).value_or(path);
 }
 
-// The download program needs the receiver to itself: the link is closed and the component
-// released before it starts. It is given the firmware path as its one argument and is not
-// waited for; whether it started is not looked at.
+// The loader needs the receiver to itself: the link is closed and the component released
+// before it starts. Until the link is closed nothing is lost, so every check that can fail
+// comes first and leaves the link open for the statements that follow.
 void HandOverByUsb(const std::string& path) {
+  TLoaderCommand loader;
+  if (!RunState.TestMode && !PrepareFirmwareLoader(path, loader)) return;
   CloseToppyLink();
   Delay(true, kReleaseSeconds);
   if (RunState.TestMode) return;
-  std::string message;
-  ShellOpen(SystemPath(RunState.AppDir + kDownloadProgram), SystemPath(path),
-            SystemPath(RunState.AppDir), MainForm, message);
+  RunFirmwareLoader(loader);
 }
 
 void HandOverByFtp(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "receiver/LoaderEndings.h"
 #include "toolkit/ProcessExit.h"
 #include "tui/ConsoleSession.h"
 #include "tui/PollEventLoop.h"
@@ -53,7 +54,10 @@ int RunOnTerminal(int inputFd, int outputFd,
     signals.Handle(SIGINT, [&session] { session.CloseRequest(); });
     signals.Handle(SIGWINCH, [&session] { session.Resized(); });
     signals.Handle(SIGHUP, [&session] { session.InputEnded(); });
-    signals.Handle(SIGTERM, [] { ExitProcess(128 + SIGTERM); });
+    signals.Handle(SIGTERM, [] {
+      WaitForLoaderOnTerminationSignal();
+      ExitProcess(128 + SIGTERM);
+    });
     const auto restore = [&] {
       session.Finish();
       terminal.Restore();

@@ -18,26 +18,73 @@ Outcome Prepare(const std::vector<std::string>& arguments, TProgramOptions& opti
 }
 }  // namespace
 
-TEST(CommandLine, MistakesGiveAMessageTheUsageAndStatusTwo) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--frobnicate"}, {"--package"}, {"--package", "/no/such/dir"},
-        {"a.cfg", "b.cfg"}}) {
+// Each mistake: getopt's wording under the name "stowmaster", the hint to --help, status 2, and
+// nothing on standard output.
+TEST(CommandLine, MistakesTakeGetoptsWordingAndStatusTwo) {
+  ScratchFolder one, two;
+  const std::string a = one.Path().string(), b = two.Path().string();
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Message;
+  } cases[] = {
+      {{"--x"}, "unrecognized option '--x'"},
+      {{"--console", "--frob=1"}, "unrecognized option '--frob=1'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"--console", "-hx"}, "invalid option -- 'x'"},
+      {{"--package"}, "option '--package' requires an argument"},
+      {{"--pack"}, "option '--package' requires an argument"},
+      {{"--console=yes"}, "option '--console' doesn't allow an argument"},
+      {{"--c"}, "option '--c' is ambiguous; possibilities: '--console' '--check'"},
+      {{"--package", a, "--package=" + b}, "option '--package' given twice"},
+      {{"a.cfg", "b.cfg"}, "only one script may be given, not also b.cfg"},
+      {{"--package", "/no/such/dir"}, "the package folder /no/such/dir does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments.back());
     TProgramOptions options;
-    const Outcome outcome = Prepare(arguments, options);
-    EXPECT_EQ(outcome.status, 2) << arguments[0];
-    EXPECT_NE(outcome.err.find("stowmaster: "), std::string::npos);
-    EXPECT_NE(outcome.err.find("Usage: stowmaster"), std::string::npos);
+    const Outcome outcome = Prepare(c.Arguments, options);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "stowmaster: " + c.Message + "\nTry 'stowmaster --help' for more information.\n");
+    EXPECT_EQ(outcome.out, "");
   }
+}
+
+TEST(CommandLine, OptionsTakeTheirGnuForms) {
+  ScratchFolder package;
+  const std::string folder = package.Path().string();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--package", folder, "A.cfg"},
+        {"--package=" + folder, "A.cfg"},
+        {"A.cfg", "--pack", folder},
+        {"--package", folder, "--package", folder, "A.cfg"},
+        {"--package", folder, "--", "A.cfg"}}) {
+    SCOPED_TRACE(arguments.front());
+    TProgramOptions options;
+    EXPECT_EQ(Prepare(arguments, options).status, -1);
+    EXPECT_EQ(options.PackageFolder, folder);
+    EXPECT_EQ(options.ScriptArgument, "A.cfg");
+  }
+  // "--" lets a script's name begin with a dash.
+  TProgramOptions dashed;
+  EXPECT_EQ(Prepare({"--", "-odd.cfg"}, dashed).status, -1);
+  EXPECT_EQ(dashed.ScriptArgument, "-odd.cfg");
+  // The desktop entry's "--package=%f" without a file: the program's own folder.
+  TProgramOptions empty;
+  EXPECT_EQ(Prepare({"--package="}, empty).status, -1);
+  EXPECT_EQ(ProgramPath(), "/opt/sm/stowmaster");
 }
 
 TEST(CommandLine, HelpAndVersionExitAtOnce) {
   TProgramOptions options;
   Outcome outcome = Prepare({"--help"}, options);
   EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
   EXPECT_NE(outcome.out.find("--package DIR"), std::string::npos);
   TProgramOptions fresh;
   outcome = Prepare({"--version"}, fresh);
   EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out.rfind("stowmaster ", 0), 0u);
 }
 

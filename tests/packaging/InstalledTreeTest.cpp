@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "ArchiveChecks.h"
 #include "ChildProcess.h"
+#include "PackagingTools.h"
 #include "ScratchFolder.h"
 #include "usb/UsbLibrary.h"
 
@@ -18,31 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kPackLimit = 600;  // cpack checks the whole build before it packs
-constexpr double kToolLimit = 120;
 constexpr double kRunLimit = 120;
 
 const fs::path kBuild = STOWMASTER_BINARY_DIR;
-
-struct TCommandResult {
-  int Status;
-  std::string Output;
-};
-
-TCommandResult RunCommand(const std::vector<std::string>& argv, double seconds) {
-  TChildProcess child(argv);
-  child.CloseInput();
-  const int status = child.Wait(seconds);
-  return {status, child.Output()};
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // A file the tree must hold, below the tree's prefix, with texts its content must have.
 struct TExpectedFile {
@@ -55,9 +35,6 @@ const std::vector<TExpectedFile> kInstalledFiles = {
      {"\x7f"
       "ELF"}},
     {"lib/stowmaster/XP.DLL",
-     {"\x7f"
-      "ELF"}},
-    {"lib/stowmaster/Vista.DLL",
      {"\x7f"
       "ELF"}},
     {"lib/udev/rules.d/60-stowmaster-toppy.rules",
@@ -83,6 +60,10 @@ void ExpectInstalledFiles(const fs::path& prefix) {
   }
   EXPECT_NE(fs::status(prefix / "bin/stowmaster").permissions() & fs::perms::others_exec,
             fs::perms::none);
+  // One file under two names: Vista.DLL a link to XP.DLL beside it, which stays right wherever
+  // the tree is unpacked or moved.
+  EXPECT_TRUE(fs::is_symlink(prefix / "lib/stowmaster/Vista.DLL"));
+  EXPECT_EQ(fs::read_symlink(prefix / "lib/stowmaster/Vista.DLL"), "XP.DLL");
   // Both names are the real USB library, with every entry the program looks up.
   for (const char* name : {"XP.DLL", "Vista.DLL"}) {
     auto library = TUsbLibrary::Load(name, {(prefix / "lib/stowmaster").string()});
@@ -226,7 +207,7 @@ std::vector<std::string> PackageNames(const std::string& depends) {
 
 }  // namespace
 
-TEST_F(InstalledTreeTest, TheDebianPackageHoldsEverythingDeclaresItsNeedsAndRunsUnpacked) {
+TEST_F(InstalledTreeTest, TheDebianPackageHoldsEverythingPassesTheArchiveChecksAndRunsUnpacked) {
   const fs::path out = scratch.Path() / "out";
   const TCommandResult pack = RunCommand(
       {STOWMASTER_CPACK, "--config", (kBuild / "CPackConfig.cmake").string(), "-B", out.string()},
@@ -240,11 +221,13 @@ TEST_F(InstalledTreeTest, TheDebianPackageHoldsEverythingDeclaresItsNeedsAndRuns
 
   EXPECT_EQ(DebField(deb, "Package"), "stowmaster");
   EXPECT_EQ(DebField(deb, "Version"), STOWMASTER_VERSION);
+  EXPECT_EQ(DebField(deb, "Recommends"), "qt6-wayland, xdg-utils");
+  EXPECT_FALSE(Contains(DebField(deb, "Maintainer"), "@localhost"));
   const std::string depends = DebField(deb, "Depends");
   const std::vector<std::string> names = PackageNames(depends);
   for (const char* needed : {"libc6", "libstdc++6", "libqt6widgets6", "libqt6gui6", "libqt6core6",
                              "libusb-1.0-0", "libsodium23", "libjpeg62-turbo", "libpoconet80",
-                             "libpocofoundation80", "xdg-utils", "fonts-dejavu-core", "fonts-liberation2"})
+                             "libpocofoundation80", "fonts-dejavu-core", "fonts-liberation2"})
     EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end())
         << needed << " in " << depends;
   // Every declared package is a real one: this machine, which built the program, has each.
@@ -260,6 +243,13 @@ TEST_F(InstalledTreeTest, TheDebianPackageHoldsEverythingDeclaresItsNeedsAndRuns
   for (const auto& entry : fs::directory_iterator(root))
     EXPECT_EQ(entry.path().filename(), "usr") << "everything lives below /usr";
   ExpectInstalledFiles(root / "usr");
+  ExpectLintianPasses(deb, root);
+#ifndef STOWMASTER_SANITIZE_BUILD
+  // The sanitizers' build keeps its own flags; the hardened one is the build that is shipped.
+  ExpectHardenedElfFiles(root);
+#endif
+  ExpectCopyrightAndChangelog(root);
+  ExpectDesktopDataValid(root);
   ExpectDemoRuns(root / "usr/bin/stowmaster");
   ExpectUsbCopyWithTreeLibrary(root / "usr");
 }

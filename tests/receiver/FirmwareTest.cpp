@@ -1,4 +1,5 @@
-// "LoadFw:": the firmware file and download program checks, and the hand-over by mode.
+// "LoadFw:": the firmware file and download program checks, and the hand-over by mode: over
+// USB to the user's own loader program (small shell scripts here), over FTP by upload.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,13 @@
 #include <thread>
 
 #include "ReceiverTestFixture.h"
+#include "UserConfig.h"
+#include "app/ClosePaths.h"
 #include "receiver/Firmware.h"
+#include "receiver/LoaderEndings.h"
 #include "receiver/UsbLinkOps.h"
+#include "settings/LoaderSetting.h"
+#include "toolkit/ProcessExit.h"
 #include "toolkit/Shell.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +33,19 @@ class FirmwareTest : public TReceiverTest {
   }
   void ShipDownloadProgram() { PackageFile("TFDN_USB.exe", "#!/bin/sh\n"); }
 
+  TUserConfig config;
   std::vector<TShellRequest> started;
 };
+
+const char* const kNoLoader =
+    "Firmware cannot be loaded over direct USB on this system - load it over FTP or name a "
+    "firmware loader (see the user guide)";
+const char* const kPackageLoaderIgnored =
+    "A firmware loader named in the package's Stowmaster.ini is ignored: only your own settings "
+    "name one";
+const char* const kWaiting =
+    "Waiting for the firmware loader to finish - stopping it now could leave the receiver unable "
+    "to start";
 
 TEST_F(FirmwareTest, InvalidFirmwareFiles) {
   ShipDownloadProgram();
@@ -81,21 +98,119 @@ TEST_F(FirmwareTest, DemonstrationShowsNothingOnceTheFilesAreThere) {
   EXPECT_TRUE(started.empty());
 }
 
-TEST_F(FirmwareTest, UsbClosesTheLinkWaitsAndStartsTheProgram) {
+TEST_F(FirmwareTest, UsbWithoutALoaderFailsAndKeepsTheLink) {
   UseUsb();
   ShipDownloadProgram();
   PackageFile("Source/New.tfd", "fw");
-  const double start = loop.Now();
+  for (const char* setting : {"", "   "}) {
+    SCOPED_TRACE(std::string("setting '") + setting + "'");
+    config.SetLoader(setting);
+    RunState.InstallFailed = false;
+    RunState.LogLineCount = 0;
+    DoLoadFw("New.tfd");
+    EXPECT_EQ(Log(), std::vector<std::string>{kNoLoader});
+    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_NE(UsbLink(), nullptr) << "nothing took the receiver over";
+    EXPECT_TRUE(RunState.LinkOpen);
+  }
+  EXPECT_TRUE(started.empty()) << "the download program is never started";
+}
+
+// The settings file's own name for the package: a loader named there must never run.
+TEST_F(FirmwareTest, ALoaderNamedByThePackageIsNotRun) {
+  UseUsb();
+  ShipDownloadProgram();
+  PackageFile("Source/New.tfd", "fw");
+  const std::string loader = config.Script("loader.sh", "touch \"$PWD/ran.txt\"\n");
+  PackageFile("Stowmaster.ini", "[Firmware]\r\nLoader=" + loader + " {firmware}\r\n");
   DoLoadFw("New.tfd");
-  EXPECT_EQ(UsbLink(), nullptr);
-  EXPECT_FALSE(RunState.LinkOpen);
-  EXPECT_GE(loop.Now() - start, 3.0);
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].File, AppDir() + "TFDN_USB.exe");
-  EXPECT_EQ(started[0].Parameters, AppDir() + "Source/New.tfd");
-  EXPECT_EQ(started[0].Folder, AppDir());
-  EXPECT_TRUE(Log().empty());
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_EQ(Log(), (std::vector<std::string>{kPackageLoaderIgnored, kNoLoader}));
+  EXPECT_FALSE(fs::exists(package->Path() / "ran.txt"));
+  EXPECT_NE(UsbLink(), nullptr);
+}
+
+// Settings that cannot be run fail the statement before the link is touched.
+TEST_F(FirmwareTest, ALoaderThatCannotBeStartedKeepsTheLink) {
+  UseUsb();
+  ShipDownloadProgram();
+  PackageFile("Source/New.tfd", "fw");
+  const std::string notExecutable = (package->Path() / "Source" / "New.tfd").string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"'/usr/bin/env {firmware}", "unbalanced quote '"},
+      {"/usr/bin/env \"{firmware}", "unbalanced quote \""},
+      {"/usr/bin/env {firmwre}", "unknown placeholder {firmwre}"},
+      {"/usr/bin/env --x={}", "unknown placeholder {}"},
+      {"/no/such/loader {firmware}", "not found"},
+      {"no-such-loader-anywhere {firmware}", "not found"},
+      {notExecutable, "permission denied"},
+  };
+  for (const auto& [setting, reason] : cases) {
+    SCOPED_TRACE(setting);
+    config.SetLoader(setting);
+    RunState.InstallFailed = false;
+    RunState.LogLineCount = 0;
+    DoLoadFw("New.tfd");
+    EXPECT_EQ(Log(), std::vector<std::string>{"Firmware loader " + setting +
+                                              " failed: could not be started: " + reason});
+    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_NE(UsbLink(), nullptr);
+  }
+}
+
+// A program named without a folder is looked for on PATH; it runs once the link is closed
+// and the receiver has had its three seconds to be released.
+TEST_F(FirmwareTest, ALoaderFoundOnPathRunsAfterTheLinkIsClosed) {
+  ShipDownloadProgram();
+  PackageFile("Source/New.tfd", "fw");
+  const std::pair<std::string, std::string> cases[] = {
+      {"true {firmware}", "Firmware handed over to true"},
+      {"false", "Firmware loader false failed: exit status 1"},
+  };
+  for (const auto& [setting, outcome] : cases) {
+    SCOPED_TRACE(setting);
+    UseUsb();
+    config.SetLoader(setting);
+    const double start = loop.Now();
+    DoLoadFw("New.tfd");
+    EXPECT_EQ(Log(), std::vector<std::string>{outcome});
+    EXPECT_EQ(UsbLink(), nullptr);
+    EXPECT_FALSE(RunState.LinkOpen);
+    EXPECT_GE(loop.Now() - start, 3.0);
+  }
+}
+
+// No shell comes between: a firmware name with blanks and quotes stays one argument, a
+// placeholder inside a longer word stays in that word, and the loader runs in the package folder.
+TEST_F(FirmwareTest, PlaceholdersReachTheLoaderAsSingleArguments) {
+  UseUsb();
+  ShipDownloadProgram();
+  const std::string name = "It's \"new\" $(fw) 2.tfd";
+  PackageFile("Source/" + name, "fw");
+  const std::string loader = config.Script(
+      "record.sh", "{ echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; pwd; } > args.txt\n");
+  config.SetLoader("'" + loader + "' --image={firmware} \"{package}\" 'two words'");
+  DoLoadFw(name);
+  const std::string folder = package->Path().string();
+  EXPECT_EQ(package->Read("args.txt"), "3\n[--image=" + folder + "/Source/" + name + "]\n[" +
+                                           folder + "]\n[two words]\n" + folder + "\n");
+  EXPECT_EQ(Log(), std::vector<std::string>{"Firmware handed over to record.sh"});
+}
+
+TEST_F(FirmwareTest, TheLastFiftyLinesOfOutputGoIntoTheLogFiltered) {
+  UseUsb();
+  ShipDownloadProgram();
+  PackageFile("Source/New.tfd", "fw");
+  config.SetLoader(config.Script("chatty.sh",
+                                 "i=1; while [ $i -le 60 ]; do echo \"line $i\"; i=$((i+1)); done\n"
+                                 "printf 'forged\\033[2J\\r\\nname\\r\\n' >&2\n"
+                                 "printf 'no line end'\n"
+                                 "exit 2\n"));
+  DoLoadFw("New.tfd");
+  std::vector<std::string> expected{"Output of the firmware loader:"};
+  for (int i = 14; i <= 60; ++i) expected.push_back("line " + std::to_string(i));
+  expected.insert(expected.end(), {"forged<0x1B>[2J", "name", "no line end"});
+  expected.push_back("Firmware loader " + FirmwareLoaderSetting() + " failed: exit status 2");
+  EXPECT_EQ(Log(), expected);
 }
 
 TEST_F(FirmwareTest, UsbTestModeClosesTheLinkButStartsNothing) {
@@ -103,38 +218,71 @@ TEST_F(FirmwareTest, UsbTestModeClosesTheLinkButStartsNothing) {
   UseUsb();
   ShipDownloadProgram();
   PackageFile("Source/New.tfd", "fw");
-  const double start = loop.Now();
-  DoLoadFw("New.tfd");
-  EXPECT_EQ(UsbLink(), nullptr);
-  EXPECT_GE(loop.Now() - start, 3.0);
+  for (bool withLoader : {false, true}) {
+    SCOPED_TRACE(withLoader);
+    if (withLoader) config.SetLoader(config.Script("loader.sh", "touch \"$PWD/ran.txt\"\n"));
+    UseUsb();
+    const double start = loop.Now();
+    DoLoadFw("New.tfd");
+    EXPECT_EQ(UsbLink(), nullptr);
+    EXPECT_GE(loop.Now() - start, 3.0);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_FALSE(RunState.InstallFailed);
+  }
+  EXPECT_FALSE(fs::exists(package->Path() / "ran.txt"));
   EXPECT_TRUE(started.empty());
 }
 
-// The download program is started for real, without a shell: its one argument is the firmware
-// path, blanks and all, and it runs in the program's folder.
-TEST_F(FirmwareTest, DownloadProgramReallyStartsWithThePathAsOneArgument) {
-  ResetShellLauncher();
+// An abort answered Yes while the loader writes the firmware waits for it, and says so.
+TEST_F(FirmwareTest, AnAbortWaitsForTheLoader) {
   UseUsb();
-  PackageFile("TFDN_USB.exe",
-              "#!/bin/sh\n"
-              "printf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > started.tmp\n"
-              "mv started.tmp started.txt\n");
-  chmod((package->Path() / "TFDN_USB.exe").c_str(), 0755);
-  PackageFile("Source/Receiver Firmware/TF5800 v5.tfd", "fw");
-  DoLoadFw("Source\\receiver firmware\\TF5800 v5.tfd");
-  const fs::path record = package->Path() / "started.txt";
-  for (int i = 0; i < 200 && !fs::exists(record); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  ASSERT_TRUE(fs::exists(record)) << "TFDN_USB.exe did not run";
-  std::ifstream in(record);
-  std::string count, argument, folder;
-  std::getline(in, count);
-  std::getline(in, argument);
-  std::getline(in, folder);
-  EXPECT_EQ(count, "1");
-  EXPECT_EQ(argument, "Source/Receiver Firmware/TF5800 v5.tfd");
-  EXPECT_EQ(fs::canonical(folder), fs::canonical(package->Path()));
-  EXPECT_FALSE(RunState.InstallFailed);
+  ShipDownloadProgram();
+  PackageFile("Source/New.tfd", "fw");
+  config.SetLoader(config.Script("slow.sh", "sleep 0.3\necho finished > done.txt\n"));
+  loop.When([] { return LoaderRunning(); }, [] { DoAbort(); });
+  EXPECT_THROW(DoLoadFw("New.tfd"), EProcessExit);
+  EXPECT_TRUE(package->Exists("done.txt")) << "the process ended before the loader";
+  EXPECT_TRUE(Logged(kWaiting));
+}
+
+bool ProcessGone(const std::string& pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    if (close != std::string::npos && line.substr(close + 2, 1) == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The first termination signal waits like every ending; a second one ends the loader together
+// with what it started.
+TEST_F(FirmwareTest, ASecondTerminationSignalEndsTheLoadersGroup) {
+  UseUsb();
+  ShipDownloadProgram();
+  PackageFile("Source/New.tfd", "fw");
+  config.SetLoader(
+      config.Script("stuck.sh", "sleep 60 &\necho $! > child.tmp\nmv child.tmp child.pid\nwait\n"));
+  const fs::path childPid = package->Path() / "child.pid";
+  // The signal comes once the loader has started its child; the file appearing is no event of
+  // the loop, so the first signal's handler looks for it itself.
+  loop.When([] { return LoaderRunning(); },
+            [&] {
+              for (int i = 0; i < 500 && !fs::exists(childPid); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              WaitForLoaderOnTerminationSignal();
+            });
+  loop.When([] { return RunState.LastMessage == kWaiting; },
+            [] { WaitForLoaderOnTerminationSignal(); });
+  DoLoadFw("New.tfd");
+  EXPECT_TRUE(Logged("Second termination signal - ending the firmware loader"));
+  EXPECT_TRUE(
+      Logged("Firmware loader " + FirmwareLoaderSetting() + " failed: killed by signal SIGKILL"));
+  EXPECT_FALSE(LoaderRunning());
+  const std::string child = package->Read("child.pid");
+  EXPECT_TRUE(ProcessGone(child.substr(0, child.find('\n')))) << "the loader's own child survived";
 }
 
 TEST_F(FirmwareTest, FtpUploadsIntoTheFirmwareFolder) {

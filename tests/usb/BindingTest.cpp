@@ -19,7 +19,8 @@ TEST_F(UsbBindingTest, LoadsTheChosenFileFromThePackageFolderWithAllEntries) {
 TEST_F(UsbBindingTest, VistaDriverLoadsVistaDll) {
   SelectUsbLibrary(true);
   EXPECT_FALSE(MakeReceiver()->LibraryLoaded()) << "only XP.DLL is installed";
-  fs::copy_file(package->Path() / "XP.DLL", package->Path() / "Vista.DLL");
+  // As installed: Vista.DLL a relative link to XP.DLL beside it.
+  fs::create_symlink("XP.DLL", package->Path() / "Vista.DLL");
   EXPECT_TRUE(MakeReceiver()->LibraryLoaded());
 }
 

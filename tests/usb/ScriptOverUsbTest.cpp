@@ -8,6 +8,7 @@
 
 #include "UsbTestSupport.h"
 #include "app/Program.h"
+#include "UserConfig.h"
 #include "receiver/UsbLinkOps.h"
 #include "ui/MainForm.h"
 #include "usb/EventHandler.h"
@@ -307,18 +308,90 @@ TEST_F(UsbScriptTest, NoLibraryMeansNoRun) {
   EXPECT_FALSE(Logged("About to process line: MkDir: \\ProgramFiles\\Sub"));
 }
 
-TEST_F(UsbScriptTest, AfterAFirmwareHandOverReceiverOperationsFail) {
+// No loader of the user's: the statement fails, nothing takes the receiver over and the copy
+// after it still reaches the receiver. A loader named by the package is not run.
+TEST_F(UsbScriptTest, FirmwareWithoutALoaderFailsAndACopyStillWorks) {
+  TUserConfig config;
   PackageFile("Source/New.tfd", "firmware");
+  PackageFile("Source/A.tap", "a");
   PackageFile("TFDN_USB.exe", "program");
+  // Run, it would leave ran.txt in the package folder.
+  PackageFile("Stowmaster.ini",
+              "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n"
+              "[Firmware]\r\nLoader=touch ran.txt {firmware}\r\n");
   ASSERT_TRUE(sim.Plug());
   Run("LoadFw: New.tfd\r\n"
-      "MkDir: \\ProgramFiles\\Late\r\n");
+      "CopyFile: A.tap to \\ProgramFiles\\\r\n");
   SCOPED_TRACE(Dump());
-  EXPECT_EQ(UsbLink(), nullptr);
-  EXPECT_TRUE(Logged("DirectoryExists exception failure"));
-  EXPECT_TRUE(Logged("Error: Failed to make directory \"#:\\ProgramFiles\\Late\""));
-  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Late")));
+  EXPECT_TRUE(
+      Logged("A firmware loader named in the package's Stowmaster.ini is ignored: only your own "
+             "settings name one"));
+  EXPECT_TRUE(Logged(
+      "Firmware cannot be loaded over direct USB on this system - load it over FTP or name a "
+      "firmware loader (see the user guide)"));
+  EXPECT_FALSE(fs::exists(package->Path() / "ran.txt"));
+  EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap")), "a");
+  EXPECT_EQ(Outcome(), "Something failed");
 }
+
+// The user's loader gets the receiver to itself: the link is closed before it starts, and its
+// output is in the log.
+TEST_F(UsbScriptTest, FirmwareGoesToTheUsersLoader) {
+  TUserConfig config;
+  PackageFile("Source/New fw.tfd", "firmware");
+  PackageFile("TFDN_USB.exe", "program");
+  config.SetLoader(config.Script("loader.sh", "echo \"writing $1\"\n") + " {firmware}");
+  ASSERT_TRUE(sim.Plug());
+  Run("LoadFw: New fw.tfd\r\n");
+  SCOPED_TRACE(Dump());
+  EXPECT_TRUE(Logged("writing " + (package->Path() / "Source" / "New fw.tfd").string()));
+  EXPECT_TRUE(Logged("Firmware handed over to loader.sh"));
+  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_EQ(Outcome(), "All done");
+}
+
+// Whole runs with the user's loader: its status decides the run's outcome. A loader that
+// cannot be started leaves the link open, so a copy after it still works.
+struct TLoaderCase {
+  const char* Name;
+  const char* Body;    // the loader script; null: the setting names a program that is missing
+  const char* Status;  // after "failed: "; null for a hand-over
+};
+
+class UsbLoaderTest : public UsbScriptTest, public ::testing::WithParamInterface<TLoaderCase> {};
+
+TEST_P(UsbLoaderTest, TheLoadersStatusDecidesTheRun) {
+  const TLoaderCase& c = GetParam();
+  TUserConfig config;
+  PackageFile("Source/New.tfd", "firmware");
+  PackageFile("Source/A.tap", "a");
+  PackageFile("TFDN_USB.exe", "program");
+  const std::string setting =
+      (c.Body ? config.Script("loader.sh", c.Body) : std::string("/no/such/loader")) +
+      " {firmware}";
+  config.SetLoader(setting);
+  const bool startable = c.Body != nullptr;
+  ASSERT_TRUE(sim.Plug());
+  // Once a loader has started it has the receiver, and the link stays closed.
+  Run(std::string("LoadFw: New.tfd\r\n") +
+      (startable ? "" : "CopyFile: A.tap to \\ProgramFiles\\\r\n"));
+  SCOPED_TRACE(Dump());
+  if (c.Status == nullptr)
+    EXPECT_TRUE(Logged("Firmware handed over to loader.sh"));
+  else
+    EXPECT_TRUE(Logged("Firmware loader " + setting + " failed: " + c.Status));
+  EXPECT_EQ(Outcome(), c.Status == nullptr ? "All done" : "Something failed");
+  EXPECT_EQ(fs::exists(OnDisk("ProgramFiles/A.tap")), !startable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, UsbLoaderTest,
+    ::testing::Values(TLoaderCase{"Exit0", "exit 0\n", nullptr},
+                      TLoaderCase{"Exit3", "exit 3\n", "exit status 3"},
+                      TLoaderCase{"Killed", "kill -KILL $$\n", "killed by signal SIGKILL"},
+                      TLoaderCase{"Missing", nullptr, "could not be started: not found"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // The facade over a receiver whose listing holds an entry with an impossible time.
 TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {

@@ -1,0 +1,16 @@
+#pragma once
+// Running the Debian and ELF tools the packaging tests look at a tree with.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct TCommandResult {
+  int Status;
+  std::string Output;  // standard output and standard error together
+};
+
+constexpr double kToolLimit = 120;
+
+TCommandResult RunCommand(const std::vector<std::string>& argv, double seconds = kToolLimit);
+std::string ReadFile(const std::filesystem::path& path);
+bool Contains(const std::string& text, const std::string& part);

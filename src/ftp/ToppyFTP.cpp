@@ -23,7 +23,7 @@ bool HoldsHash(const std::string& path) {
 
 bool TToppyFTP::OpenComms(const std::string& server, const std::string& userName,
                           const std::string& password, int port) {
-  memory_.Forget();
+  ForgetAll();
   client_.SetServerName(server);
   client_.SetUserName(userName);
   client_.SetPassword(password);
@@ -33,20 +33,20 @@ bool TToppyFTP::OpenComms(const std::string& server, const std::string& userName
 }
 
 bool TToppyFTP::CloseComms() {
-  memory_.Forget();
+  ForgetAll();
   client_.Disconnect();
   return true;
 }
 
 bool TToppyFTP::ResetToppy() {
-  memory_.Forget();
+  ForgetAll();
   return client_.SendCommand("SITE REBOOT");
 }
 
 // The tick comes between the steps of a statement, when the server may have dropped a quiet
 // connection or another client may be at work: the steps after it ask afresh.
 bool TToppyFTP::KeepConnectionAlive() {
-  memory_.Forget();
+  ForgetAll();
   return client_.SendCommand("REST 0");
 }
 
@@ -59,10 +59,10 @@ bool TToppyFTP::Guarded(TOperation&& operation) {
   try {
     if (operation()) return true;
   } catch (...) {
-    memory_.Forget();
+    ForgetAll();
     throw;
   }
-  memory_.Forget();
+  ForgetAll();
   return false;
 }
 
@@ -88,7 +88,7 @@ const std::vector<std::string>* TToppyFTP::ListingOf(const std::string& receiver
   const std::vector<std::string>* held = memory_.Listing(folder);
   if (held != nullptr) {
     if (client_.Connected()) return held;
-    memory_.Forget();
+    ForgetAll();
   }
   if (!ChangeToParentDir(receiverPath)) return nullptr;
   Guarded([&] {
@@ -181,7 +181,7 @@ bool TToppyFTP::PutThroughTemporaryName(const std::string& source, const std::st
     case TRename::kRenamed:
       return true;
     case TRename::kRefused:
-      memory_.Forget();
+      ForgetAll();
       DeleteQuietly(temporaryName);
       return client_.PutFile(source, remote);
     case TRename::kTargetKept:
@@ -230,7 +230,7 @@ bool TToppyFTP::Download(const std::string& source, const std::string& destinati
   std::replace(remote.begin(), remote.end(), '\\', '/');
   // Data the server sent in place of the file is refused and leaves nothing at the
   // destination: the transfer took place and failed, which the end of the copy reports.
-  if (!client_.GetFile(remote, destination)) memory_.Forget();
+  if (!client_.GetFile(remote, destination)) ForgetAll();
   return true;
 }
 
@@ -247,4 +247,19 @@ std::vector<std::string> TToppyFTP::MatchingFiles(const std::string& path) {
     if (IsSafeLocalName(name) && MatchWildcard(name, pattern)) names.push_back(name);
   }
   return names;
+}
+
+// Held above, so read afresh here, in the folder a command of the statement may have left
+// current.
+std::optional<std::vector<std::string>> TToppyFTP::ListingOfFolder(const std::string& path) {
+  const std::string receiverPath = UseBackslashes(path);
+  memory_.DropListing(FtpFolderOf(receiverPath));
+  const std::vector<std::string>* listing = ListingOf(receiverPath);
+  if (listing == nullptr) return std::nullopt;
+  return *listing;
+}
+
+void TToppyFTP::ForgetAll() {
+  memory_.Forget();
+  if (onForget_) onForget_();
 }

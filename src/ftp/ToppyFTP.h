@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ class TToppyFTP {
   // name (as #:\ProgramFiles\*.tap), in listing order. Names that could not be used as a local
   // file name (holding a separator, "." or "..") are left out.
   std::vector<std::string> MatchingFiles(const std::string& path);
+  // A fresh listing of the path's folder, its lines ("D: {name}", "F: {name}") as FileExists
+  // and DirectoryExists read them; nothing when that folder cannot be made the current one.
+  std::optional<std::vector<std::string>> ListingOfFolder(const std::string& path);
 
   bool ChangeToParentDir(const std::string& path);
 
@@ -40,6 +45,9 @@ class TToppyFTP {
   // operation asks afresh.
   void BeginStatement() { memory_.BeginStatement(); }
   void EndStatement() { memory_.EndStatement(); }
+  // Called whenever the server's state may have changed in ways the link cannot tell (a
+  // failure, a keep-alive, a restart, a new connection), so that what is held above goes too.
+  void WhenForgetting(std::function<void()> handler) { onForget_ = std::move(handler); }
 
   // Where the last upload left its whole new file because the old file was deleted but the new
   // one could not take its name ("#:\ProgramFiles\A.tap.~sm"); empty when it did not.
@@ -54,6 +62,7 @@ class TToppyFTP {
   // what the statement learnt of the server.
   template <class TOperation>
   bool Guarded(TOperation&& operation);
+  void ForgetAll();
   bool Upload(const std::string& source, const std::string& destination);
   bool Download(const std::string& source, const std::string& destination);
   enum class TRename { kRenamed, kRefused, kTargetKept, kLeftBehind };
@@ -63,5 +72,6 @@ class TToppyFTP {
 
   TFtpClient& client_;
   TFtpStatementMemory memory_;
+  std::function<void()> onForget_;
   std::string leftBehind_;
 };

@@ -4,6 +4,7 @@
 #include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
+#include "receiver/HeldSearch.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/UsbLinkOps.h"
@@ -20,9 +21,17 @@ std::vector<std::string> FindReceiverFiles(const std::string& folder, const std:
   std::vector<std::string> names;
   if (!ToppyDirectoryExists(folder)) return names;
   try {
-    if (RunState.CommsMode == 1)
-      names = UsbComponent().FindFiles(folder + "\\" + pattern, kFileListCapacity);
-    if (RunState.CommsMode == 2) names = FtpLink().MatchingFiles(folder + "\\" + pattern);
+    const std::string path = folder + "\\" + pattern;
+    if (RunState.CommsMode == 1) {
+      TUsbLinkOps& usb = UsbComponent();
+      auto held = HeldMatchingFiles(usb, path, kFileListCapacity);
+      names = held ? std::move(*held) : usb.FindFiles(path, kFileListCapacity);
+    }
+    if (RunState.CommsMode == 2) {
+      TToppyFTP& ftp = FtpLink();
+      auto held = HeldMatchingFiles(ftp, path);
+      names = held ? std::move(*held) : ftp.MatchingFiles(path);
+    }
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {

@@ -6,6 +6,7 @@
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/StatementListings.h"
 #include "receiver/UsbLinkOps.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
@@ -144,6 +145,7 @@ bool CreateToppyLink() {
         TFtpClient* client = FtpClientOfWindow();
         if (client == nullptr) throw std::logic_error("the window has no FTP client");
         RunState.ToppyFtp = std::make_shared<TToppyFTP>(*client);
+        RunState.ToppyFtp->WhenForgetting([] { StatementListings().DropAll(); });
       });
     default:
       return true;

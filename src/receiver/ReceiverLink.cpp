@@ -4,6 +4,7 @@
 #include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/DemoCopy.h"
+#include "receiver/HeldSearch.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/UsbLinkOps.h"
@@ -30,6 +31,12 @@ bool Dispatch(const char* failureText, bool demoResult, bool fixedResult, TUsbCa
   }
 }
 
+// The answer of the statement's held listing, else the link's own.
+template <class TAsk>
+bool HeldOrAsked(std::optional<bool> held, TAsk ask) {
+  return held ? *held : ask();
+}
+
 // The link is handed local paths in the system's form.
 std::string ForLink(const std::string& path) {
   if (IsReceiverSide(path)) return path;
@@ -41,8 +48,12 @@ bool DirectoryTest(const std::string& receiverPath, bool resultAfterException) {
   if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   return Dispatch(
       "DirectoryExists exception failure", false, resultAfterException,
-      [&](TUsbLinkOps& usb) { return usb.DirectoryExists(path); },
-      [&](TToppyFTP& ftp) { return ftp.DirectoryExists(path); });
+      [&](TUsbLinkOps& usb) {
+        return HeldOrAsked(HeldFolderTest(usb, path), [&] { return usb.DirectoryExists(path); });
+      },
+      [&](TToppyFTP& ftp) {
+        return HeldOrAsked(HeldFolderTest(ftp, path), [&] { return ftp.DirectoryExists(path); });
+      });
 }
 
 }  // namespace
@@ -58,11 +69,18 @@ bool ToppyDirectoryFound(const std::string& receiverPath) {
 bool ToppyFileExists(const std::string& receiverPath) {
   return Dispatch(
       "FileExists exception failure", false, true,
-      [&](TUsbLinkOps& usb) { return usb.FileExists(receiverPath); },
-      [&](TToppyFTP& ftp) { return ftp.FileExists(receiverPath); });
+      [&](TUsbLinkOps& usb) {
+        return HeldOrAsked(HeldFileTest(usb, receiverPath),
+                           [&] { return usb.FileExists(receiverPath); });
+      },
+      [&](TToppyFTP& ftp) {
+        return HeldOrAsked(HeldFileTest(ftp, receiverPath),
+                           [&] { return ftp.FileExists(receiverPath); });
+      });
 }
 
 bool ToppyCreateDir(const std::string& receiverPath) {
+  ForgetFolderOf(receiverPath);
   return Dispatch(
       "CreateDir exception failure", false, true,
       [&](TUsbLinkOps& usb) { return usb.CreateDir(receiverPath); },
@@ -70,6 +88,11 @@ bool ToppyCreateDir(const std::string& receiverPath) {
 }
 
 bool ToppyRemoveDir(const std::string& receiverPath) {
+  // The folder's own listing goes, and its parent's, which listed it.
+  std::string folder = receiverPath;
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  ForgetFolderOf(folder);
+  ForgetFolderOf(folder + "\\");
   return Dispatch(
       "RemoveDir exception failure", false, true,
       [&](TUsbLinkOps& usb) { return usb.RemoveDir(receiverPath); },
@@ -77,6 +100,7 @@ bool ToppyRemoveDir(const std::string& receiverPath) {
 }
 
 bool ToppyDeleteFile(const std::string& receiverPath) {
+  ForgetFolderOf(receiverPath);
   return Dispatch(
       "Delete file exception failure", false, false,
       [&](TUsbLinkOps& usb) { return usb.DeleteFile(receiverPath); },
@@ -92,7 +116,10 @@ bool ToppyCopyFile(const std::string& source, const std::string& destination) {
   const std::string to = ForLink(destination);
   const bool started = Dispatch(
       "File copy exception failure", true, false,
-      [&](TUsbLinkOps& usb) { return usb.CopyFile(from, to); },
+      [&](TUsbLinkOps& usb) {
+        if (IsReceiverSide(to)) usb.ExpectUploadTarget(HeldUploadTarget(usb, to));
+        return usb.CopyFile(from, to);
+      },
       [&](TToppyFTP& ftp) { return ftp.CopyFile(from, to); });
   // Over FTP the transfer is over when the call returns, whatever it answered.
   if (RunState.CommsMode == 2) RunState.CopyFinished = true;

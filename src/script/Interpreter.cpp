@@ -7,6 +7,7 @@
 #include "receiver/FileActions.h"
 #include "receiver/Firmware.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/StatementListings.h"
 #include "script/Conditionals.h"
 #include "script/ScriptMessage.h"
 #include "script/ScriptText.h"
@@ -104,9 +105,11 @@ void DoActions() {
     RunState.CurrentStatement = Trim(RunState.Statements[run.next]);
     ++run.next;
     AddLogLine("About to process line: " + RunState.CurrentStatement);
-    BeginToppyStatement();
-    Perform(run);
-    EndToppyStatement();
+    {
+      // What the statement learnt of the receiver's folders holds until its end, no longer.
+      const TStatementScope statement;
+      Perform(run);
+    }
     Loop().ProcessPendingEvents();
   }
   f.InstProgressBarPanel->Hide();

@@ -74,6 +74,14 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     return names;
   }
 
+  std::optional<std::vector<TListedEntry>> ListFolder(const std::string& folder) override {
+    std::vector<TListedEntry> entries;
+    uint32_t code = 0;
+    if (!receiver_->ListFolder(folder, entries, code)) return std::nullopt;
+    return entries;
+  }
+  void ExpectUploadTarget(TKnownTarget known) override { receiver_->ExpectUploadTarget(known); }
+
  private:
   std::shared_ptr<TTopfieldReceiver> receiver_;
   std::shared_ptr<TEventHandler> handler_;

@@ -3,6 +3,7 @@
 // folder changed by another client during a statement does to the copies after the change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "FtpRunTest.h"
@@ -77,6 +78,29 @@ TEST_F(CommandsOverFtpTest, AWildcardCopyAsksForEachFolderOnceAndMovesEachFileWi
   for (int i = 0; i < kFiles; ++i)
     EXPECT_EQ(Read(OnDisk("ProgramFiles/Up/" + Numbered("F", i, ".tap"))),
               std::string(2000, char('a' + i)));
+  EXPECT_EQ(Read(package->Path() / "Saved.dat"), std::string(2000, char('0' + kFiles - 1)));
+  EXPECT_FALSE(RunState.InstallFailed);
+}
+
+// A keep-alive between two files of a statement: the server may have dropped the quiet
+// connection's state or another client may be at work, so the file after it finds its folder
+// and its listing afresh.
+TEST_F(CommandsOverFtpTest, AfterAKeepAliveTheStatementAsksAfresh) {
+  // Each file's messages take long enough for the minute's keep-alive to come between files.
+  Run("MsgTime: 25\r\n"
+      "CopyFile: #:\\ProgramFiles\\Sub\\*.dat to Saved.dat\r\n");
+  SCOPED_TRACE(Dump());
+
+  const Lines commands = Commands();
+  ASSERT_GE(Journaled("REST 0"), 1);
+  for (auto at = commands.begin(); at != commands.end(); ++at) {
+    if (*at != "REST 0") continue;
+    const auto retr = std::find_if(at, commands.end(),
+                                   [](const std::string& c) { return c.rfind("RETR ", 0) == 0; });
+    if (retr == commands.end()) continue;
+    EXPECT_EQ(Lines(at + 1, retr), (Lines{"CWD /ProgramFiles/Sub", "PWD", "PORT", "LIST", "PORT"}))
+        << "after the keep-alive at " << (at - commands.begin());
+  }
   EXPECT_EQ(Read(package->Path() / "Saved.dat"), std::string(2000, char('0' + kFiles - 1)));
   EXPECT_FALSE(RunState.InstallFailed);
 }

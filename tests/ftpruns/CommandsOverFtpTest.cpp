@@ -105,6 +105,35 @@ TEST_F(CommandsOverFtpTest, AfterAKeepAliveTheStatementAsksAfresh) {
   EXPECT_FALSE(RunState.InstallFailed);
 }
 
+// The server goes away between two files: nothing asks for the folder again, so the next
+// upload is the first to meet the lost link and fails; the files after it find the link gone.
+TEST_F(CommandsOverFtpTest, AServerLostBetweenTwoFilesFailsTheNextCopyAndTheFolderTestAfterIt) {
+  loop.When(
+      [this] {
+        return Logged("Successfully copied \"F0.tap\" to \"#:\\ProgramFiles\\Up\\F0.tap\"");
+      },
+      [this] { server->Kill(); });
+
+  Run("MsgTime: 0\r\n"
+      "CopyFile: *.tap to \\ProgramFiles\\Up\\\r\n");
+  SCOPED_TRACE(Dump());
+
+  const Lines expected = {
+      "Checking that directory \"#:\\ProgramFiles\\Up\" exists",
+      "Copying \"F1.tap\" to \"#:\\ProgramFiles\\Up\\F1.tap\"",
+      "Error: Failed to copy \"F1.tap\" to \"#:\\ProgramFiles\\Up\\F1.tap\"",
+      "Checking that directory \"#:\\ProgramFiles\\Up\" exists",
+      "Error: Destination directory \"#:\\ProgramFiles\\Up\" does not exist",
+      "About to process line: ",
+      "Sorry - not completed satisfactorily",
+  };
+  const Lines log = LogFrom("Successfully copied \"F0.tap\" to \"#:\\ProgramFiles\\Up\\F0.tap\"");
+  EXPECT_EQ(Lines(log.begin() + 1, log.end()), expected);
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/Up/F0.tap")), std::string(2000, 'a'));
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Up/F1.tap")));
+  EXPECT_TRUE(RunState.InstallFailed);
+}
+
 // Another client removes a file after the listing was taken: its copy fails, the one after it
 // works from a fresh listing, and the local file keeps what the last good copy brought.
 TEST_F(CommandsOverFtpTest, AFileRemovedDuringTheStatementFailsItsCopyAndNothingElse) {

@@ -75,6 +75,17 @@ TFolderListing* UsbListing(TUsbLinkOps& usb, const std::string& folder) {
   return StatementListings().Listing("usb " + folder, [&] { return usb.ListFolder(folder); });
 }
 
+// What the listing of its folder says of an entry of exactly this name.
+TKnownTarget HeldEntryKind(TUsbLinkOps& usb, const std::string& path) {
+  const TUsbPath split = UsbPathOf(path);
+  if (split.Name.empty() || split.Folder.empty()) return TKnownTarget::kUnknown;
+  TFolderListing* listing = UsbListing(usb, split.Folder);
+  if (listing == nullptr) return TKnownTarget::kUnknown;
+  const TListedEntry* entry = listing->FirstNamed(split.Name, AnyEntry);
+  if (entry == nullptr) return TKnownTarget::kAbsent;
+  return entry->IsFolder() ? TKnownTarget::kFolder : TKnownTarget::kFile;
+}
+
 // A receiver path as the FTP link reads it.
 struct TFtpPath {
   std::string Receiver;
@@ -188,15 +199,9 @@ std::optional<std::vector<std::string>> HeldMatchingFiles(TToppyFTP& ftp,
   return names;
 }
 
-TKnownTarget HeldUploadTarget(TUsbLinkOps& usb, const std::string& destination) {
-  if (!StatementListings().InStatement()) return TKnownTarget::kUnknown;
-  const TUsbPath split = UsbPathOf(destination);
-  if (split.Name.empty() || split.Folder.empty()) return TKnownTarget::kUnknown;
-  TFolderListing* listing = UsbListing(usb, split.Folder);
-  if (listing == nullptr) return TKnownTarget::kUnknown;
-  const TListedEntry* entry = listing->FirstNamed(split.Name, AnyEntry);
-  if (entry == nullptr) return TKnownTarget::kAbsent;
-  return entry->IsFolder() ? TKnownTarget::kFolder : TKnownTarget::kFile;
+TEntryLookup HeldUploadEntries(TUsbLinkOps& usb) {
+  if (!StatementListings().InStatement()) return {};
+  return [&usb](const std::string& internalPath) { return HeldEntryKind(usb, internalPath); };
 }
 
 void NoteCopiedTo(const std::string& receiverPath) {

@@ -24,8 +24,10 @@ std::optional<std::vector<std::string>> HeldMatchingFiles(TUsbLinkOps& usb,
                                                           std::size_t limit);
 std::optional<std::vector<std::string>> HeldMatchingFiles(TToppyFTP& ftp,
                                                           const std::string& pattern);
-// What the held listing of its folder says of an upload's target.
-TKnownTarget HeldUploadTarget(TUsbLinkOps& usb, const std::string& destination);
+// What the held listing of its folder says of a name an upload writes; nothing outside a
+// statement. The lookup lists a folder that is not held yet, and may be used until the upload
+// has started.
+TEntryLookup HeldUploadEntries(TUsbLinkOps& usb);
 
 // A copy to this receiver path ended well: the held listing of its folder shows the file.
 void NoteCopiedTo(const std::string& receiverPath);

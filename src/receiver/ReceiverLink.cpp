@@ -117,7 +117,7 @@ bool ToppyCopyFile(const std::string& source, const std::string& destination) {
   const bool started = Dispatch(
       "File copy exception failure", true, false,
       [&](TUsbLinkOps& usb) {
-        if (IsReceiverSide(to)) usb.ExpectUploadTarget(HeldUploadTarget(usb, to));
+        if (IsReceiverSide(to)) usb.KnowUploadEntries(HeldUploadEntries(usb));
         return usb.CopyFile(from, to);
       },
       [&](TToppyFTP& ftp) { return ftp.CopyFile(from, to); });

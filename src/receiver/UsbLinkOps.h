@@ -53,8 +53,9 @@ class TUsbLinkOps {
   virtual std::optional<std::vector<TListedEntry>> ListFolder(const std::string& /*folder*/) {
     return std::nullopt;
   }
-  // What the next CopyFile, when it is an upload, may take as known about its target.
-  virtual void ExpectUploadTarget(TKnownTarget /*known*/) {}
+  // What the next CopyFile, when it is an upload, may take as known about the names in its
+  // folder, for that one call.
+  virtual void KnowUploadEntries(TEntryLookup /*known*/) {}
 };
 
 // Makes the USB receiver component with its event handler, wires the component's events to the

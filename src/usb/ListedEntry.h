@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // One entry of a receiver folder as a link listed it.
@@ -11,6 +12,8 @@ struct TListedEntry {
   bool IsFolder() const { return (Attr & 0x10) != 0; }
 };
 
-// What the listing a statement holds says of an upload's target. Unknown: the upload looks for
-// itself, in a fresh listing.
+// What the listing a statement holds says of a name in an upload's folder. Unknown: the upload
+// looks for itself, in a fresh listing.
 enum class TKnownTarget { kUnknown, kAbsent, kFile, kFolder };
+// Tells what is known of a receiver path in the component's own form (\ProgramFiles\A.tap).
+using TEntryLookup = std::function<TKnownTarget(const std::string& internalPath)>;

@@ -137,7 +137,7 @@ bool TTopfieldReceiver::DeleteFile(const std::string& path) {
 }
 
 bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& dest) {
-  const TKnownTarget known = std::exchange(knownTarget_, TKnownTarget::kUnknown);
+  const TEntryLookup known = std::exchange(knownEntries_, TEntryLookup());
   // One transfer at a time: the library runs one, and the locks are held for one.
   if (transferRunning_) return false;
   leftBehind_.clear();

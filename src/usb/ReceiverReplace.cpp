@@ -9,17 +9,39 @@ bool TTopfieldReceiver::StartSend(const std::string& receiverPath, const std::st
   return library_->UsbTaskFileSend(receiverPath, source, window_->Handle(), WindowItem::kFileSend);
 }
 
+namespace {
+TKnownTarget KnownOf(const TEntryLookup& known, const std::string& path) {
+  return known ? known(path) : TKnownTarget::kUnknown;
+}
+}  // namespace
+
 // A receiver that refused a rename, or a target whose temporary name would not fit, gets the
 // plain upload straight to the target's name.
 bool TTopfieldReceiver::StartUpload(const std::string& receiverPath, const std::string& source,
-                                    TKnownTarget known) {
+                                    const TEntryLookup& known) {
   const std::string temporary = renameRefused_ ? std::string() : ReplacementName(receiverPath);
-  if (temporary.empty()) return StartSend(receiverPath, source);
-  replacement_ =
-      std::make_unique<TReplacement>(TReplacement{receiverPath, temporary, source, known});
+  if (temporary.empty())
+    return ClearName(receiverPath, KnownOf(known, receiverPath)) && StartSend(receiverPath, source);
+  // What an earlier upload left under the temporary name would keep its tail.
+  if (!ClearName(temporary, KnownOf(known, temporary))) return false;
+  replacement_ = std::make_unique<TReplacement>(
+      TReplacement{receiverPath, temporary, source, KnownOf(known, receiverPath)});
   if (StartSend(temporary, source)) return true;
   replacement_.reset();
   return false;
+}
+
+// A receiver keeps the old tail of a file it overwrites, so a file of the name an upload writes
+// goes first. A folder of that name is never deleted, and nothing is sent onto it.
+bool TTopfieldReceiver::ClearName(const std::string& path, TKnownTarget known) {
+  bool present = known == TKnownTarget::kFile || known == TKnownTarget::kFolder;
+  bool isFolder = known == TKnownTarget::kFolder;
+  if (known == TKnownTarget::kUnknown && !HoldsEntry(path, present, isFolder)) return false;
+  if (!present) return true;
+  if (isFolder) return false;
+  uint32_t code = 0;
+  return WithCheckedRetry([&] { return RequestDelete(path, code); },
+                          [&] { return Presence(path, false) == TPresence::kAbsent; });
 }
 
 // Called at the end of each transfer while an upload to a temporary name is under way.

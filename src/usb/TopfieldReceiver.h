@@ -128,9 +128,9 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool RemoveDir(const std::string& path);
   bool DeleteFile(const std::string& path);
   bool CopyFile(const std::string& source, const std::string& dest);
-  // What the next CopyFile may take as known about an upload's target; it holds for that one
-  // call only.
-  void ExpectUploadTarget(TKnownTarget known) { knownTarget_ = known; }
+  // What the next CopyFile, when it uploads, may take as known about the names in its folder;
+  // it holds for that one call only.
+  void KnowUploadEntries(TEntryLookup known) { knownEntries_ = std::move(known); }
   int CopyPercent() const;
   // The free space the receiver reports, in bytes, retried as a listing is; false when it
   // reports none.
@@ -211,7 +211,9 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   };
   enum class TUploadEnd { kSucceeded, kFailed, kRunning };
   enum class TReplaceOutcome { kReplaced, kTargetKept, kRenameRefused, kLeftBehind };
-  bool StartUpload(const std::string& receiverPath, const std::string& source, TKnownTarget known);
+  bool StartUpload(const std::string& receiverPath, const std::string& source,
+                   const TEntryLookup& known);
+  bool ClearName(const std::string& path, TKnownTarget known);
   bool StartSend(const std::string& receiverPath, const std::string& source);
   TUploadEnd EndUpload(bool transferred);
   TReplaceOutcome ReplaceTarget(const TReplacement& job);
@@ -239,7 +241,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   std::unique_ptr<TReplacement> replacement_;  // set while an upload to a temporary name runs
   bool renameRefused_ = false;                 // this receiver answered FAIL to a rename
   std::string leftBehind_;
-  TKnownTarget knownTarget_ = TKnownTarget::kUnknown;
+  TEntryLookup knownEntries_;
 
   std::recursive_mutex exchangeLock_;
   std::recursive_mutex deleteLock_;

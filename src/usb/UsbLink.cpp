@@ -80,7 +80,9 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     if (!receiver_->ListFolder(folder, entries, code)) return std::nullopt;
     return entries;
   }
-  void ExpectUploadTarget(TKnownTarget known) override { receiver_->ExpectUploadTarget(known); }
+  void KnowUploadEntries(TEntryLookup known) override {
+    receiver_->KnowUploadEntries(std::move(known));
+  }
 
  private:
   std::shared_ptr<TTopfieldReceiver> receiver_;

@@ -145,6 +145,7 @@ bool CreateToppyLink() {
         TFtpClient* client = FtpClientOfWindow();
         if (client == nullptr) throw std::logic_error("the window has no FTP client");
         RunState.ToppyFtp = std::make_shared<TToppyFTP>(*client);
+        RunState.ToppyFtp->WhenForgetting([] { StatementListings().DropAll(); });
       });
     default:
       return true;

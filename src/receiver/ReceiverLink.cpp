@@ -202,3 +202,11 @@ void KeepFTPAlive() {
     // A lost connection shows itself at the next receiver operation.
   }
 }
+
+void BeginToppyStatement() {
+  if (RunState.ToppyFtp) RunState.ToppyFtp->BeginStatement();
+}
+
+void EndToppyStatement() {
+  if (RunState.ToppyFtp) RunState.ToppyFtp->EndStatement();
+}

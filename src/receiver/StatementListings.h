@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "receiver/ReceiverLink.h"
 #include "usb/ListedEntry.h"
 
 // Which entries a lookup considers.
@@ -75,11 +76,18 @@ class TStatementListings {
 // The run's held listings.
 TStatementListings& StatementListings();
 
-// Holds listings for one statement for as long as it lives.
+// Holds listings, and what the link itself learnt (its current folder), for one statement for
+// as long as it lives.
 class TStatementScope {
  public:
-  TStatementScope() { StatementListings().Begin(); }
-  ~TStatementScope() { StatementListings().End(); }
+  TStatementScope() {
+    StatementListings().Begin();
+    BeginToppyStatement();
+  }
+  ~TStatementScope() {
+    EndToppyStatement();
+    StatementListings().End();
+  }
   TStatementScope(const TStatementScope&) = delete;
   TStatementScope& operator=(const TStatementScope&) = delete;
 };

@@ -3,7 +3,8 @@
 # (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries,
 # and dpkg-buildflags, whose hardening flags the build uses; the shlibdeps step runs `file` to
 # tell which installed files are programs and libraries; lintian, appstream, desktop-file-utils,
-# mandoc and man-db's lexgrog check the package in the tests.)
+# mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP client that
+# bench/ftp_statements measures the program against.)
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
   clang-14 clang-format-14 libclang-rt-14-dev libjpeg-turbo-progs
   xdg-utils dpkg-dev file
   lintian appstream desktop-file-utils mandoc man-db
+  lftp
 )
 
 missing=()

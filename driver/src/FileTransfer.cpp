@@ -38,26 +38,6 @@ void SetPercent(TransferControl& control, uint64_t done, uint64_t total) {
 }
 
 // "\A\B.tap" -> "\A\" and "B.tap"; "\B.tap" -> "\" and "B.tap".
-void SplitReceiverPath(const std::string& path, std::string& folder, std::string& name) {
-  const size_t slash = path.rfind('\\');
-  folder = slash == std::string::npos ? std::string("\\") : path.substr(0, slash + 1);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A receiver keeps the old tail of a file it overwrites, so an existing file goes first.
-bool RemoveExistingTarget(PacketLink& link, const LinkTimings& timings, const std::string& path) {
-  std::string folder, name;
-  SplitReceiverPath(path, folder, name);
-  std::vector<DirEntry> entries;
-  if (!ListFolder(link, timings, folder, entries)) return false;
-  for (const DirEntry& entry : entries) {
-    if (entry.name != name) continue;
-    if (entry.type == kEntryFolder) return false;
-    return link.Exchange(kDeleteRequest, PathPayload(path), timings.exchangeMs);
-  }
-  return true;
-}
-
 bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t size,
                   TransferControl& control) {
   std::vector<uint8_t> payload(8 + kFileChunk);
@@ -145,7 +125,6 @@ bool RunUpload(PacketLink& link, const LinkTimings& timings, const std::string& 
   if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
 
-  if (!RemoveExistingTarget(link, timings, receiverPath)) return false;
   if (!link.Exchange(kTransferRequest, TransferRequest(0, receiverPath), timings.exchangeMs))
     return false;
   DirEntry entry;

@@ -3,6 +3,7 @@
 #include "receiver/ActionReports.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
+#include "receiver/HeldSearch.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
 #include "receiver/ToppyLink.h"
@@ -98,6 +99,17 @@ void ReportLeftBehind() {
     AddLogLine("The complete new file was left on the receiver as " + Quoted(left));
 }
 
+// A copy that ended well leaves its file where the statement's listing can show it; one that
+// failed may have left anything on either side, so both folders are listed afresh.
+void NoteCopyOutcome(const std::string& source, const std::string& destination, bool copied) {
+  if (copied) {
+    if (IsReceiverSide(destination)) NoteCopiedTo(destination);
+    return;
+  }
+  if (IsReceiverSide(source)) ForgetFolderOf(source);
+  if (IsReceiverSide(destination)) ForgetFolderOf(destination);
+}
+
 }  // namespace
 
 void CopyOneFile(const std::string& source, const std::string& given, bool noOverwrite) {
@@ -136,7 +148,9 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   ReceiverRun.CopyFailed = false;
   ReceiverRun.CopyProgress = 0;
   ShowCopyPercent(0);
-  if (!CopyAndWait(source, destination, noOverwrite)) {
+  const bool started = CopyAndWait(source, destination, noOverwrite);
+  NoteCopyOutcome(source, destination, started && !ReceiverRun.CopyFailed);
+  if (!started) {
     // No copy is under way, and a wait for its end (closing the program) must not hang.
     ReceiverRun.CopyFinished = true;
     ShowFailure("Error: Failed to copy " + what);

@@ -3,10 +3,12 @@
 
 #include "ftp/ToppyFTP.h"
 #include "receiver/Firmware.h"
+#include "receiver/HeldSearch.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/StatementListings.h"
 #include "receiver/ToppyLink.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
@@ -116,19 +118,35 @@ class TFtpReceiverLink final : public TToppyLink {
       TFtpClient* client = FtpClientOfWindow();
       if (client == nullptr) throw std::logic_error("the window has no FTP client");
       ReceiverRun.ToppyFtp = std::make_shared<TToppyFTP>(*client);
+      ReceiverRun.ToppyFtp->WhenForgetting([] { StatementListings().DropAll(); });
     });
   }
   bool Open() override { return OpenFtpConnection(); }
   bool Check() override { return ReceiverAnswersOverFtp(); }
   bool Close() override { return FtpLink().CloseComms(); }
   void KeepAlive() override {
-    if (ReceiverRun.ToppyFtp) ReceiverRun.ToppyFtp->KeepConnectionAlive();
+    if (!ReceiverRun.ToppyFtp) return;
+    // A minute may have passed since the folders were listed, and the server may have been left
+    // meanwhile: what the statement saw is listed again.
+    StatementListings().DropAll();
+    ReceiverRun.ToppyFtp->KeepConnectionAlive();
   }
 
-  bool FolderExists(const std::string& path) override { return FtpLink().DirectoryExists(path); }
-  bool FileExists(const std::string& path) override { return FtpLink().FileExists(path); }
+  // The statement's held listing answers where it can, else the server.
+  bool FolderExists(const std::string& path) override {
+    TToppyFTP& ftp = FtpLink();
+    if (const auto held = HeldFolderTest(ftp, path)) return *held;
+    return ftp.DirectoryExists(path);
+  }
+  bool FileExists(const std::string& path) override {
+    TToppyFTP& ftp = FtpLink();
+    if (const auto held = HeldFileTest(ftp, path)) return *held;
+    return ftp.FileExists(path);
+  }
   std::vector<std::string> List(const std::string& pattern, std::size_t) override {
-    return FtpLink().MatchingFiles(pattern);
+    TToppyFTP& ftp = FtpLink();
+    auto held = HeldMatchingFiles(ftp, pattern);
+    return held ? std::move(*held) : ftp.MatchingFiles(pattern);
   }
   bool MakeFolder(const std::string& path) override { return FtpLink().MkDir(path); }
   bool RemoveFolder(const std::string& path) override { return FtpLink().RmDir(path); }

@@ -4,6 +4,7 @@
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/StatementListings.h"
 #include "receiver/ToppyLink.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
@@ -41,6 +42,8 @@ bool CheckToppyComms() {
 }
 
 bool CloseToppyLink() {
+  // What was listed over this link says nothing of the receiver the next link reaches.
+  StatementListings().DropAll();
   if (!ReceiverRun.LinkOpen) return true;
   bool result = true;
   const bool closed = ShieldedStep("Close connection exception failure",

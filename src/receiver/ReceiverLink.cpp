@@ -1,8 +1,10 @@
 #include "receiver/ReceiverLink.h"
 
 #include "receiver/CopyPaths.h"
+#include "receiver/HeldSearch.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/StatementListings.h"
 #include "receiver/ToppyLink.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/DisplayRunState.h"
@@ -48,14 +50,21 @@ bool ToppyFileExists(const std::string& receiverPath) {
 }
 
 bool ToppyCreateDir(const std::string& receiverPath) {
+  ForgetFolderOf(receiverPath);
   return Dispatch("CreateDir exception failure", true, [&](TToppyLink& link) { return link.MakeFolder(receiverPath); });
 }
 
 bool ToppyRemoveDir(const std::string& receiverPath) {
+  // The folder's own listing goes, and its parent's, which listed it.
+  std::string folder = receiverPath;
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  ForgetFolderOf(folder);
+  ForgetFolderOf(folder + "\\");
   return Dispatch("RemoveDir exception failure", true, [&](TToppyLink& link) { return link.RemoveFolder(receiverPath); });
 }
 
 bool ToppyDeleteFile(const std::string& receiverPath) {
+  ForgetFolderOf(receiverPath);
   return Dispatch("Delete file exception failure", false, [&](TToppyLink& link) { return link.Delete(receiverPath); });
 }
 
@@ -117,4 +126,12 @@ void KeepFTPAlive() {
   } catch (...) {
     // A lost connection shows itself at the next receiver operation.
   }
+}
+
+void BeginToppyStatement() {
+  if (ReceiverRun.ToppyFtp) ReceiverRun.ToppyFtp->BeginStatement();
+}
+
+void EndToppyStatement() {
+  if (ReceiverRun.ToppyFtp) ReceiverRun.ToppyFtp->EndStatement();
 }

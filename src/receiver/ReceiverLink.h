@@ -37,3 +37,7 @@ bool AnyFileExists(const std::string& path);
 void ToppyLoadFirmware(const std::string& firmwarePath);
 // The keep-alive timer's handler.
 void KeepFTPAlive();
+// Within one statement the link may use again what the receiver told it (folders, listings);
+// at its end all that is forgotten, and outside a statement every question is asked afresh.
+void BeginToppyStatement();
+void EndToppyStatement();

@@ -52,6 +52,16 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
   }
   void ResetReceiver() override { receiver_->ResetReceiver(); }
 
+  std::optional<std::vector<TListedEntry>> ListFolder(const std::string& folder) override {
+    std::vector<TListedEntry> entries;
+    uint32_t code = 0;
+    if (!receiver_->ListFolder(folder, entries, code)) return std::nullopt;
+    return entries;
+  }
+  void KnowUploadEntries(TEntryLookup known) override {
+    receiver_->KnowUploadEntries(std::move(known));
+  }
+
   std::vector<std::string> FindFiles(const std::string& pattern, std::size_t limit) override {
     std::vector<std::string> names;
     TOpenSearch search(*receiver_);

@@ -1,4 +1,6 @@
+#include "receiver/CopyPaths.h"
 #include "receiver/Firmware.h"
+#include "receiver/HeldSearch.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
@@ -36,18 +38,29 @@ class TUsbReceiverLink final : public TToppyLink {
 
   bool Reachable() const override { return UsbLink() != nullptr; }
 
+  // The statement's held listing answers where it can, else the component.
   bool FolderExists(const std::string& path) override {
-    return UsbComponent().DirectoryExists(path);
+    TUsbLinkOps& usb = UsbComponent();
+    if (const auto held = HeldFolderTest(usb, path)) return *held;
+    return usb.DirectoryExists(path);
   }
-  bool FileExists(const std::string& path) override { return UsbComponent().FileExists(path); }
+  bool FileExists(const std::string& path) override {
+    TUsbLinkOps& usb = UsbComponent();
+    if (const auto held = HeldFileTest(usb, path)) return *held;
+    return usb.FileExists(path);
+  }
   std::vector<std::string> List(const std::string& pattern, std::size_t limit) override {
-    return UsbComponent().FindFiles(pattern, limit);
+    TUsbLinkOps& usb = UsbComponent();
+    auto held = HeldMatchingFiles(usb, pattern, limit);
+    return held ? std::move(*held) : usb.FindFiles(pattern, limit);
   }
   bool MakeFolder(const std::string& path) override { return UsbComponent().CreateDir(path); }
   bool RemoveFolder(const std::string& path) override { return UsbComponent().RemoveDir(path); }
   bool Delete(const std::string& path) override { return UsbComponent().DeleteFile(path); }
   bool Copy(const std::string& source, const std::string& destination) override {
-    return UsbComponent().CopyFile(source, destination);
+    TUsbLinkOps& usb = UsbComponent();
+    if (IsReceiverSide(destination)) usb.KnowUploadEntries(HeldUploadEntries(usb));
+    return usb.CopyFile(source, destination);
   }
   int CopyProgress() override;
   bool PollsCopyProgress() const override { return true; }

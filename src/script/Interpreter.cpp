@@ -7,6 +7,7 @@
 #include "receiver/Firmware.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/StatementListings.h"
 #include "script/Conditionals.h"
 #include "script/ScriptMessage.h"
 #include "script/ScriptRunState.h"
@@ -106,7 +107,11 @@ void DoActions() {
     ScriptRun.CurrentStatement = Trim(ScriptRun.Statements[run.next]);
     ++run.next;
     AddLogLine("About to process line: " + ScriptRun.CurrentStatement);
-    Perform(run);
+    {
+      // What the statement learnt of the receiver's folders holds until its end, no longer.
+      const TStatementScope statement;
+      Perform(run);
+    }
     Loop().ProcessPendingEvents();
   }
   f.InstProgressBarPanel->Hide();

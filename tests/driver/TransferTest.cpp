@@ -70,14 +70,6 @@ TEST_F(TransferTest, PercentRisesMonotonicallyTo100) {
   EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }), 0);
 }
 
-TEST_F(TransferTest, UploadOverALongerFileLeavesNoOldTail) {
-  Connect();
-  disk_.Write("ProgramFiles/Auto Start/x.tap", std::string(100, 'o'));
-  const auto source = local_.Write("x.tap", "new");
-  EXPECT_EQ(Upload("\\ProgramFiles\\Auto Start\\x.tap", source), true);
-  EXPECT_EQ(disk_.Read("ProgramFiles/Auto Start/x.tap"), "new");
-}
-
 TEST_F(TransferTest, UploadOntoAFolderFailsAndKeepsIt) {
   Connect();
   disk_.Write("ProgramFiles/keep/inside.txt", "x");

@@ -109,3 +109,17 @@ std::vector<std::string> TFakeUsbLink::FindFiles(const std::string& pattern, std
   if (names.size() > limit) names.resize(limit);
   return names;
 }
+
+std::optional<std::vector<TListedEntry>> TFakeUsbLink::ListFolder(const std::string& folder) {
+  Record("ListFolder " + folder);
+  std::error_code error;
+  if (!fs::is_directory(OnDisk(folder), error)) return std::nullopt;
+  std::vector<TListedEntry> entries;
+  for (const auto& entry : fs::directory_iterator(OnDisk(folder))) {
+    const std::string name = entry.path().filename();
+    entries.push_back({name, name, entry.is_directory() ? 0x10u : 0u, {}});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const TListedEntry& a, const TListedEntry& b) { return a.Name < b.Name; });
+  return entries;
+}

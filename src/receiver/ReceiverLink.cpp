@@ -1,5 +1,6 @@
 #include "receiver/ReceiverLink.h"
 
+#include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/HeldSearch.h"
 #include "receiver/LinkShield.h"

@@ -1,4 +1,5 @@
 // "CopyFile:" in every direction: wildcards, no-overwrite, the copy wait and its failures.
+#include <algorithm>
 #include <filesystem>
 
 #include "ReceiverTestFixture.h"
@@ -278,6 +279,22 @@ TEST_F(CopyFileTest, NamesFromTheReceiverStayInTheirLocalFolder) {
   EXPECT_FALSE(package->Exists("Evil.tap"));
 }
 
+namespace {
+// Enough ".." to climb from any package folder to the root, in the script's own notation.
+std::string UpToRoot() {
+  std::string up;
+  for (int n = 0; n < 32; ++n) up += "..\\";
+  return up;
+}
+
+// An absolute path without its leading "/", with "\" between its names.
+std::string Backslashed(const fs::path& path) {
+  std::string text = path.relative_path().string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+}  // namespace
+
 // A package is outside input: a link or ".." must not let it write beside the user's files or
 // send them to the receiver. Nothing outside is read or written; the copy is a failed one.
 TEST_F(CopyFileTest, LocalSidesThatLeadOutsideThePackageAreRefused) {
@@ -290,15 +307,16 @@ TEST_F(CopyFileTest, LocalSidesThatLeadOutsideThePackageAreRefused) {
   ReceiverFile("ProgramFiles/Guide.ini", "from the receiver");
   const std::string up = "#:\\ProgramFiles\\";
   const struct {
-    const char* argument;
+    std::string argument;
     std::string what;
   } cases[] = {
       {"#:\\ProgramFiles\\Guide.ini to Guide.ini",
        "\"Guide.ini\" to \"" + AppDir() + "Destination\\Guide.ini\""},
       {"Linked.tap to \\ProgramFiles\\", "\"Linked.tap\" to \"" + up + "Linked.tap\""},
-      {"..\\..\\..\\..\\..\\..\\..\\..\\etc\\hostname to \\ProgramFiles\\",
-       "\"hostname\" to \"" + up + "hostname\""},
-      {"/etc/hostname to \\ProgramFiles\\", "\"hostname\" to \"" + up + "hostname\""},
+      {UpToRoot() + Backslashed(outside.Path() / "Own.tap") + " to \\ProgramFiles\\",
+       "\"Own.tap\" to \"" + up + "Own.tap\""},
+      {(outside.Path() / "Own.tap").string() + " to \\ProgramFiles\\",
+       "\"Own.tap\" to \"" + up + "Own.tap\""},
   };
   for (const auto& [argument, what] : cases) {
     SCOPED_TRACE(argument);
@@ -310,7 +328,7 @@ TEST_F(CopyFileTest, LocalSidesThatLeadOutsideThePackageAreRefused) {
     for (const auto& call : usb->Calls) EXPECT_NE(call.rfind("CopyFile", 0), 0u) << call;
   }
   EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Linked.tap"));
-  EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/hostname"));
+  EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Own.tap"));
   EXPECT_FALSE(outside.Exists("Guide.ini"));
   EXPECT_EQ(outside.Read("Own.tap"), "the user's own file");
 

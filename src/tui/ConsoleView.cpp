@@ -147,17 +147,36 @@ void TConsoleView::DrawProgress() {
   if (progressGen_ == shownProgressGen_) return;
   shownProgressGen_ = progressGen_;
   const int count = static_cast<int>(pane.Lines().size());
+  if (!Live()) {
+    PrintPaneOnce(pane, count);
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     TDisplayLine line = PaneLine(pane, i);
-    if (!Live()) {
-      if (!IsBlank(line)) Permanent(RenderLine(line, false));
-    } else if (i + 1 < count) {
+    if (i + 1 < count) {
       Permanent(RenderLine(line, terminal_.TakesHyperlinks()));
     } else {
       progress_ = std::move(line);
     }
   }
   if (count == 0) progress_.clear();
+}
+
+// Without a live line the pane's lines go straight into the transcript. After a question the
+// pane gets back the message it held before the question, which the transcript already has: it
+// is not written a second time.
+void TConsoleView::PrintPaneOnce(TRichEditWithLinks& pane, int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    const TDisplayLine line = PaneLine(pane, i);
+    if (!IsBlank(line)) lines.push_back(RenderLine(line, false));
+  }
+  const bool restored = askedSincePane_ && lines == paneBeforeLast_;
+  askedSincePane_ = false;
+  if (restored) return;
+  for (const auto& line : lines) Permanent(line);
+  paneBeforeLast_ = std::move(lastPane_);
+  lastPane_ = std::move(lines);
 }
 
 void TConsoleView::DrawHelp() {
@@ -235,6 +254,7 @@ void TConsoleView::DrawPrompt() {
   promptShown_ = prompt_.has_value();
   terminal_.SetEcho(!(prompt_ && prompt_->Secret));
   if (!prompt_) return;
+  askedSincePane_ = true;
   if (!prompt_->Intro.empty()) CommitProgress();
   for (const auto& line : prompt_->Intro) Permanent(ToDisplay(line));
   if (!Live()) Permanent(ToDisplay(prompt_->Label));

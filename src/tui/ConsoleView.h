@@ -8,6 +8,8 @@
 #include "tui/ConsolePrompts.h"
 #include "tui/DisplayText.h"
 
+class TRichEditWithLinks;
+
 class TMainForm;
 class TTerminal;
 
@@ -46,6 +48,7 @@ class TConsoleView : public TControlObserver {
   void Observe(TControl& control, bool add);
   void DrawHeader();
   void DrawProgress();
+  void PrintPaneOnce(TRichEditWithLinks& pane, int count);
   void DrawHelp();
   void DrawMemo();
   void DrawLabels();
@@ -71,6 +74,10 @@ class TConsoleView : public TControlObserver {
   int memoGen_ = 0, shownMemoGen_ = -1;
   std::string header_;
   TDisplayLine progress_;  // the current message, not yet scrolled up
+  // Without a live line: the message pane as written last and before that, and whether a
+  // question came since.
+  std::vector<std::string> lastPane_, paneBeforeLast_;
+  bool askedSincePane_ = false;
   int copyPercent_ = -1;   // the copy under way, from the help pane
   std::map<std::string, std::string> labels_;
   std::optional<TPrompt> prompt_;

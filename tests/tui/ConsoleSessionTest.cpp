@@ -196,3 +196,19 @@ TEST_F(SessionTest, JunkAndOverlongAnswersAreRefusedWithoutHarm) {
     ++refusals;
   EXPECT_EQ(refusals, 3u);
 }
+
+// After a question the message pane gets back the message it held before the question; without
+// a terminal the transcript already holds that message and does not repeat it.
+TEST_F(SessionTest, APipedTranscriptDoesNotRepeatTheMessageRestoredAfterAQuestion) {
+  Start();
+  session->Input("n\n");
+  ShowProgressMsg("Copied A", true, 0.01);
+  ShowProgressMsg("Keep your settings?", true, 0.01);
+  Ask();
+  ShowProgressMsg("Copied A", true, 0.01);  // the pane as it was before the question
+  ShowProgressMsg("Keep your settings?: No", true, 0.01);
+  ShowProgressMsg("Copied A", true, 0.01);  // no question since: shown again, a line again
+  Draw();
+  EXPECT_EQ(terminal.Output,
+            "Copied A\nKeep your settings?\n[y/n] \nKeep your settings?: No\nCopied A\n");
+}

@@ -2,20 +2,14 @@
 // the package holds, folders, messages and conditionals), start-up included, beside the start-up
 // of `stowmaster --version` in the same run. The goal is a check under 50 ms. Prints the median
 // and the slowest of each.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "ScratchFolder.h"
-
-extern char** environ;
 
 namespace {
 constexpr int kRounds = 25;
@@ -36,25 +30,11 @@ std::string ThousandStatements(const ScratchFolder& package) {
   return script;
 }
 
-// Wall time of one run of the program, in milliseconds; negative when it did not start.
+// Wall time of one run of the program, in milliseconds; negative when it did not start or did
+// not end well.
 double TimeRun(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
+  const TProgramRun run = RunBuiltProgram(arguments, {.Output = true, .Errors = true});
+  return run.EndedWell() ? run.Seconds * 1000 : -1;
 }
 
 struct TTimes {
@@ -73,16 +53,16 @@ TTimes Measure(const std::vector<std::string>& arguments) {
 int main() {
   ScratchFolder package;
   package.Write("Stowmaster.cfg", ThousandStatements(package));
-  const std::string program = STOWMASTER_BINARY_DIR "/src/main/stowmaster";
-  if (TimeRun({program, "--version"}) < 0) {
+  if (TimeRun({"--version"}) < 0) {
     std::perror("stowmaster");
     return 1;
   }
   // The script must pass, or the figure would be that of an early stop.
   const std::string folder = package.Path().string();
-  if (std::system((program + " --check --package '" + folder + "'").c_str()) != 0) return 1;
-  const TTimes version = Measure({program, "--version"});
-  const TTimes check = Measure({program, "--check", "--package", folder});
+  if (std::system((BuiltProgramPath() + " --check --package '" + folder + "'").c_str()) != 0)
+    return 1;
+  const TTimes version = Measure({"--version"});
+  const TTimes check = Measure({"--check", "--package", folder});
   // A run that failed timed other work than the one meant.
   if (version.Median < 0 || check.Median < 0) {
     std::fprintf(stderr, "a timed run of stowmaster failed\n");

@@ -4,11 +4,6 @@
 // once with 9,950 further entries beside them (recordings pile up). Prints both wall times and
 // their ratio (goal: at most 1.2), and the USB exchanges per file, read from the wire trace
 // (goal: at most 7 on average). Exits non-zero when a run did not do its work.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "ScratchFolder.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,31 +86,22 @@ TRun RunProgram(const std::string& script, int furtherEntries) {
                 "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
   fs::copy_file(RECEIVER_SIM_PATH, package.Path() / "XP.DLL");
   const fs::path trace = home.Path() / "trace.txt";
-  setenv("STOWMASTER_SIM_DISK", disk.Path().c_str(), 1);
-  setenv("STOWMASTER_SIM_RATE", kRate, 1);
-  setenv("STOWMASTER_USB_TRACE", trace.c_str(), 1);
-  setenv("HOME", home.Path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home.Path() / "config").c_str(), 1);
+  const std::vector<std::string> environment{
+      "STOWMASTER_SIM_DISK=" + disk.Path().string(),
+      std::string("STOWMASTER_SIM_RATE=") + kRate,
+      "STOWMASTER_USB_TRACE=" + trace.string(),
+      "HOME=" + home.Path().string(),
+      "XDG_CONFIG_HOME=" + (home.Path() / "config").string(),
+  };
 
-  const std::string program = STOWMASTER_BINARY_DIR "/src/main/stowmaster";
-  const std::string folder = package.Path().string();
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--console"),
-                  const_cast<char*>("--package"), const_cast<char*>(folder.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   // End of input closes the window once the run has ended; the log file tells what it did.
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+  const TProgramRun program = RunBuiltProgram({"--console", "--package", package.Path().string()},
+                                              {.Input = true, .Output = true}, environment);
+  if (!program.Started) {
     run.Problem = "the program cannot be started";
     return run;
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
+  run.Seconds = program.Seconds;
   CountExchanges(trace, run);
 
   const std::string log = ReadFile(package.Path() / "Statements_log.txt");

@@ -4,14 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
-#include <chrono>
 #include <filesystem>
-#include <random>
-#include <string>
 
 #include "BenchOutcome.h"
-#include "ScratchFolder.h"
 #include "TestWindow.h"
+#include "UploadAndDownload.h"
 #include "stowmaster_usb.h"
 
 namespace {
@@ -40,43 +37,26 @@ struct Library {
   }
 };
 
-bool RunToEnd(TestWindow& window, uint32_t itemId) {
-  const auto notice = window.WaitFor(STOWMASTER_WM_COMMAND, itemId, std::chrono::seconds(120));
-  return notice && notice->data.lParam == STOWMASTER_TRANSFER_SUCCESS;
-}
-
 void UploadAndDownload(benchmark::State& state, const char* path, const char* setDisk,
                        const char* plug) {
-  const size_t size = static_cast<size_t>(state.range(0));
-  ScratchFolder disk, local;
-  {
-    std::string data(size, '\0');
-    std::mt19937 random(7);
-    for (char& c : data) c = static_cast<char>(random());
-    local.Write("source.bin", data);
-  }
-  const std::string source = (local.Path() / "source.bin").string();
-  const std::string target = (local.Path() / "back.bin").string();
+  const TransferFiles files(static_cast<size_t>(state.range(0)));
   Library library;
   TestWindow window;
-  if (!library.Load(path, setDisk, plug) || !library.SetDisk(disk.Path().c_str()) ||
+  if (!library.Load(path, setDisk, plug) || !library.SetDisk(files.Disk().Path().c_str()) ||
       !library.Plug() || !library.StartPnpNotice(window.Handle())) {
     FailWork(state, "no receiver");
     return;
   }
   for (auto _ : state) {
-    if (!library.Send("\\big.bin", source.c_str(), window.Handle(), 4000) ||
+    if (!library.Send("\\big.bin", files.Source().c_str(), window.Handle(), 4000) ||
         !RunToEnd(window, 4000))
       FailWork(state, "upload failed");
-    if (!library.Receive(target.c_str(), "\\big.bin", window.Handle(), 4001) ||
+    if (!library.Receive(files.Target().c_str(), "\\big.bin", window.Handle(), 4001) ||
         !RunToEnd(window, 4001))
       FailWork(state, "download failed");
-    std::filesystem::remove(disk.Path() / "big.bin");
+    std::filesystem::remove(files.Disk().Path() / "big.bin");
   }
-  if (std::filesystem::file_size(target) != std::filesystem::file_size(source))
-    FailWork(state, "the downloaded file's size differs from the source");
-  // Bytes moved: the file once up and once down.
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * state.range(0));
+  EndUploadAndDownload(state, files);
 }
 
 }  // namespace

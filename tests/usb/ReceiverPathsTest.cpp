@@ -1,4 +1,5 @@
-// Receiver paths in the component's form, folder patterns, name matching and time stamps.
+// Receiver paths in the component's form, folder patterns and time stamps; name matching is
+// tested with its routine in tests/util.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +8,6 @@
 #include "usb/FatTime.h"
 #include "usb/PvrError.h"
 #include "usb/ReceiverPaths.h"
-#include "util/Wildcard.h"
 
 TEST(ToInternalPathTest, MakesPathsAbsoluteAndTidy) {
   const std::array<std::pair<const char*, const char*>, 12> cases{{
@@ -48,35 +48,6 @@ TEST(FolderPatternTest, DropsAnExtensionOfOnlyWildcards) {
   }};
   for (const auto& [pattern, expected] : cases)
     EXPECT_EQ(FolderPattern(pattern), expected) << pattern;
-}
-
-TEST(MatchWildcardTest, FollowsTheReceiverSearchRule) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool matches;
-  };
-  const std::array<Case, 16> cases{{
-      {"*.*", "anything.tap", true},
-      {"*", "no extension", true},
-      {"*.tap", "a.tap", true},
-      {"*.tap", "a.TAP", false},
-      {"*.tap", "a", false},
-      {"*b", "b", true},
-      {"*b", "ab", true},
-      {"abc", "abc", true},
-      {"abc", "abc.tap", true},
-      {"a?", "a", true},
-      {"a?", "ab", true},
-      {"a?", "abc", false},
-      {"x.?", "x", true},
-      // The run after a star is taken at its first occurrence.
-      {"ab*b", "ab", true},
-      {"*b", "bab", false},
-      {"Foo*.ini", "Foo_settings.ini", true},
-  }};
-  for (const Case& c : cases)
-    EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.matches) << c.pattern << " / " << c.name;
 }
 
 TEST(FatTimeTest, PacksDateAndTime) {

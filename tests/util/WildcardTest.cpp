@@ -13,10 +13,11 @@ struct TCase {
 };
 
 TEST(MatchWildcard, FollowsTheReceiverSearchRules) {
-  static constexpr std::array<TCase, 26> kCases{{
+  static constexpr std::array<TCase, 28> kCases{{
       {"*.*", "Example.tap", true},
       {"*", "Example.tap", true},
       {"*", "noextension", true},
+      {"*", "no extension", true},
       {"*.*", "noextension", true},
       {"*.tap", "a.tap", true},
       {"*.tap", "a.TAP", false},
@@ -33,6 +34,7 @@ TEST(MatchWildcard, FollowsTheReceiverSearchRules) {
       {"x.?", "x.yz", false},
       {"Foo*.ini", "FooBar.ini", true},
       {"Foo*.ini", "Foo.ini", true},
+      {"Foo*.ini", "Foo_settings.ini", true},
       {"Foo*.ini", "foo.ini", false},
       {"*_x", "a_b_x", true},
       {"ab*b", "ab", true},  // first occurrence of the run

@@ -1,0 +1,27 @@
+#include "UploadAndDownload.h"
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "BenchOutcome.h"
+
+TransferFiles::TransferFiles(std::size_t size)
+    : source_((local_.Path() / "source.bin").string()),
+      target_((local_.Path() / "back.bin").string()) {
+  std::string data(size, '\0');
+  std::mt19937 random(7);
+  for (char& c : data) c = static_cast<char>(random());
+  local_.Write("source.bin", data);
+}
+
+bool RunToEnd(TestWindow& window, uint32_t itemId) {
+  const auto notice = window.WaitFor(STOWMASTER_WM_COMMAND, itemId, std::chrono::seconds(120));
+  return notice && notice->data.lParam == STOWMASTER_TRANSFER_SUCCESS;
+}
+
+void EndUploadAndDownload(benchmark::State& state, const TransferFiles& files) {
+  if (std::filesystem::file_size(files.Target()) != std::filesystem::file_size(files.Source()))
+    FailWork(state, "the downloaded file's size differs from the source");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * state.range(0));
+}

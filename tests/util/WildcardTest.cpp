@@ -13,12 +13,13 @@ struct TCase {
 };
 
 TEST(MatchWildcard, FollowsTheReceiverSearchRules) {
-  static constexpr std::array<TCase, 28> kCases{{
+  static constexpr std::array<TCase, 29> kCases{{
       {"*.*", "Example.tap", true},
       {"*", "Example.tap", true},
       {"*", "noextension", true},
       {"*", "no extension", true},
       {"*.*", "noextension", true},
+      {"*.*", "anything.tap", true},
       {"*.tap", "a.tap", true},
       {"*.tap", "a.TAP", false},
       {"*.tap", "a", false},

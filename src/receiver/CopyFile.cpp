@@ -39,28 +39,34 @@ bool TakeNoOverwrite(std::string& argument) {
   return true;
 }
 
+// The routing takes at most as many characters of the mapped destination as the statement
+// takes of the written one, so a mapping that lengthens a long destination cuts its end.
+std::string RoutedDestination(const std::string& mapped) {
+  return Trim(mapped.substr(0, kDestinationLimit));
+}
+
 bool HasWildcard(const std::string& text) {
   return text.find_first_of("*?") != std::string::npos;
 }
 
-void CopyEveryMatch(int count, const std::string& destination, bool noOverwrite) {
+void CopyEveryMatch(int count, const TCopyEnd& destination, bool noOverwrite) {
   for (int i = 0; i < count; ++i) {
     ToggleDisplayProgress();
     // No new copy starts while the user decides whether to abort.
     WaitUntil([] { return MainForm == nullptr || !MainForm->AYS->Visible(); });
-    RouteCopy(ReceiverRun.FileList[i] + kSeparator + destination, noOverwrite);
+    RouteCopy(MakeCopyEnd(Trim(ReceiverRun.FileList[i])), destination, noOverwrite);
   }
 }
 
 // Receiver to receiver: down into a local temporary file, up again, then the file goes. A
 // temporary file left by an earlier run is removed first, so a failed download can never send
 // an old file up in its place. Sent into a folder, the file keeps its own name.
-void CopyThroughTemporaryFile(const TCopyPaths& paths, bool noOverwrite) {
+void CopyThroughTemporaryFile(const std::string& source, std::string destination,
+                              bool noOverwrite) {
   const std::string temporary = TemporaryCopyPath();
   DeleteLocalFile(temporary);
-  std::string destination = paths.Destination;
-  if (EndsWithSeparator(destination)) destination += NameOf(paths.Source);
-  CopyOneFile(paths.Source, temporary, false);
+  if (EndsWithSeparator(destination)) destination += NameOf(source);
+  CopyOneFile(source, temporary, false);
   CopyOneFile(temporary, destination, noOverwrite);
   DeleteLocalFile(temporary);
 }
@@ -73,9 +79,10 @@ void DoCopyFile(const std::string& argument) {
   const bool noOverwrite = TakeNoOverwrite(rest);
   const TCopyPaths written = SplitCopyText(rest);
   const std::string source = MapScriptPath(written.Source, TPathRole::Source);
-  const std::string destination = MapScriptPath(written.Destination, TPathRole::Destination);
+  const TCopyEnd destination =
+      MakeCopyEnd(RoutedDestination(MapScriptPath(written.Destination, TPathRole::Destination)));
   if (!HasWildcard(rest)) {
-    RouteCopy(source + kSeparator + destination, noOverwrite);
+    RouteCopy(MakeCopyEnd(source), destination, noOverwrite);
     return;
   }
   const int count = ExpandWildcard(source);
@@ -106,16 +113,16 @@ bool LocalTargetAllowed(const std::string& target) {
   return target == TemporaryCopyPath() || LocalTargetInside(target, ReceiverRun.AppDir);
 }
 
-void RouteCopy(const std::string& text, bool noOverwrite) {
-  const TCopyPaths paths = SplitCopyText(Trim(text));
-  const int onReceiver = IsRoutedToReceiver(paths.Source) + IsRoutedToReceiver(paths.Destination);
+void RouteCopy(const TCopyEnd& source, const TCopyEnd& destination, bool noOverwrite) {
+  const std::string& from = TextOf(source);
+  const std::string& to = TextOf(destination);
+  const int onReceiver = IsOnReceiver(source) + IsOnReceiver(destination);
   if (onReceiver == 0) {
     // Between two local files nothing is reported, whatever the outcome.
-    if (LocalSourceAllowed(paths.Source) && LocalTargetAllowed(paths.Destination))
-      CopyLocalFile(paths.Source, paths.Destination, noOverwrite);
+    if (LocalSourceAllowed(from) && LocalTargetAllowed(to)) CopyLocalFile(from, to, noOverwrite);
   } else if (onReceiver == 1) {
-    CopyOneFile(paths.Source, paths.Destination, noOverwrite);
+    CopyOneFile(from, to, noOverwrite);
   } else {
-    CopyThroughTemporaryFile(paths, noOverwrite);
+    CopyThroughTemporaryFile(from, to, noOverwrite);
   }
 }

@@ -70,25 +70,40 @@ bool LocalSideAllowed(const std::string& source, const std::string& destination)
   return IsReceiverSide(source) ? LocalTargetAllowed(destination) : LocalSourceAllowed(source);
 }
 
-// Starts the copy and waits for its end. A download goes to a temporary file beside the
-// target, which takes the target's place only once the copy has ended well.
-bool CopyAndWait(const std::string& source, const std::string& destination, bool noOverwrite) {
-  if (!LocalSideAllowed(source, destination)) return false;
-  std::unique_ptr<TLocalReplacement> download;
-  std::string target = destination;
-  if (!IsDemonstration() && IsReceiverSide(source)) {
-    download = std::make_unique<TLocalReplacement>(destination);
-    if (!download->Valid()) return false;
-    target = download->TempPath();
+// Where the copy writes, made ready before it starts. A download goes to a temporary file
+// beside the target, which takes the target's place only once the copy has ended well; an
+// upload that cannot fit beside the file it replaces is not started.
+class TCopyTarget {
+ public:
+  TCopyTarget(const std::string& source, const std::string& destination)
+      : path_(destination), ready_(Prepare(source, destination)) {}
+  bool Ready() const { return ready_; }
+  const std::string& Path() const { return path_; }
+  // After the wait: a download that arrived whole replaces the target.
+  void Finish(bool noOverwrite) {
+    if (download_ && !ReceiverRun.CopyFailed && !download_->Commit(noOverwrite))
+      ReceiverRun.CopyFailed = true;
   }
-  // An upload that cannot fit beside the file it replaces is not started.
-  if (!IsDemonstration() && IsReceiverSide(destination) && !TakeRoomForUpload(source)) return false;
-  if (!ToppyCopyFile(source, target)) return false;
+
+ private:
+  bool Prepare(const std::string& source, const std::string& destination) {
+    if (!LocalSideAllowed(source, destination)) return false;
+    if (!IsDemonstration() && IsReceiverSide(source)) {
+      download_ = std::make_unique<TLocalReplacement>(destination);
+      if (!download_->Valid()) return false;
+      path_ = download_->TempPath();
+    }
+    return IsDemonstration() || !IsReceiverSide(destination) || TakeRoomForUpload(source);
+  }
+
+  std::unique_ptr<TLocalReplacement> download_;
+  std::string path_;
+  bool ready_;
+};
+
+void EndCopyWait() {
   WaitForCopy();
   if (DisplayRun.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
-  if (download && !ReceiverRun.CopyFailed && !download->Commit(noOverwrite))
-    ReceiverRun.CopyFailed = true;
-  return true;
 }
 
 // A link cut after the old file was deleted leaves the complete new one under its temporary
@@ -148,7 +163,15 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   ReceiverRun.CopyFailed = false;
   ReceiverRun.CopyProgress = 0;
   ShowCopyPercent(0);
-  const bool started = CopyAndWait(source, destination, noOverwrite);
+  bool started = false;
+  {  // an unfinished download's temporary file goes before the outcome is reported
+    TCopyTarget target(source, destination);
+    started = target.Ready() && ToppyCopyFile(source, target.Path());
+    if (started) {
+      EndCopyWait();
+      target.Finish(noOverwrite);
+    }
+  }
   NoteCopyOutcome(source, destination, started && !ReceiverRun.CopyFailed);
   if (!started) {
     // No copy is under way, and a wait for its end (closing the program) must not hang.

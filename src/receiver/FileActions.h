@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include "receiver/CopyEnd.h"
+
 // The script's file statements, given the text after the keyword, trimmed. A failure reports
 // itself and sets the failure flag; the run goes on.
 void DoCopyFile(const std::string& argument);
@@ -14,9 +16,9 @@ void DoRmDir(const std::string& argument);
 // Fills the run's file list with the files that match a mapped source pattern, at most 50, in
 // the order the search found them; returns their number.
 int ExpandWildcard(const std::string& pattern);
-// Copies by the sides of "{source} to {destination}": local to local, one side the receiver,
-// or receiver to receiver through a local temporary file.
-void RouteCopy(const std::string& text, bool noOverwrite);
+// Copies by the sides of its two ends: local to local, one side the receiver, or receiver to
+// receiver through a local temporary file.
+void RouteCopy(const TCopyEnd& source, const TCopyEnd& destination, bool noOverwrite);
 // Copies one file when one side is the receiver, with its checks, messages and the copy wait.
 void CopyOneFile(const std::string& source, const std::string& destination, bool noOverwrite);
 // The local file through which a copy from receiver to receiver passes.

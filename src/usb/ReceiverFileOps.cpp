@@ -150,10 +150,17 @@ bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& d
   TakeTransferLocks();
   transferRunning_ = true;
   Raise(OnBeforeCopyFile);
-  const bool started = fromReceiver
-                           ? library_->UsbTaskFileReceive(dest, receiverPath, window_->Handle(),
-                                                          WindowItem::kFileReceive)
-                           : StartUpload(receiverPath, source, known);
+  bool started = false;
+  if (fromReceiver) {
+    started = library_->UsbTaskFileReceive(dest, receiverPath, window_->Handle(),
+                                           WindowItem::kFileReceive);
+  } else {
+    const std::string sendTo = PrepareUpload(receiverPath, source, known);
+    started = !sendTo.empty() &&
+              library_->UsbTaskFileSend(sendTo, source, window_->Handle(), WindowItem::kFileSend);
+    // An upload under a temporary name that did not start has nothing to put in place.
+    if (!started && !sendTo.empty() && sendTo != receiverPath) replacement_.reset();
+  }
   if (!started) {
     transferRunning_ = false;
     ReleaseTransferLocks();

@@ -15,20 +15,19 @@ TKnownTarget KnownOf(const TEntryLookup& known, const std::string& path) {
 }
 }  // namespace
 
-// A receiver that refused a rename, or a target whose temporary name would not fit, gets the
-// plain upload straight to the target's name.
-bool TTopfieldReceiver::StartUpload(const std::string& receiverPath, const std::string& source,
-                                    const TEntryLookup& known) {
+// The name an upload is sent to, with that name cleared first; empty when the upload must not
+// start. A receiver that refused a rename, or a target whose temporary name would not fit, gets
+// the plain upload straight to the target's name.
+std::string TTopfieldReceiver::PrepareUpload(const std::string& receiverPath,
+                                             const std::string& source, const TEntryLookup& known) {
   const std::string temporary = renameRefused_ ? std::string() : ReplacementName(receiverPath);
   if (temporary.empty())
-    return ClearName(receiverPath, KnownOf(known, receiverPath)) && StartSend(receiverPath, source);
+    return ClearName(receiverPath, KnownOf(known, receiverPath)) ? receiverPath : std::string();
   // What an earlier upload left under the temporary name would keep its tail.
-  if (!ClearName(temporary, KnownOf(known, temporary))) return false;
+  if (!ClearName(temporary, KnownOf(known, temporary))) return std::string();
   replacement_ = std::make_unique<TReplacement>(
       TReplacement{receiverPath, temporary, source, KnownOf(known, receiverPath)});
-  if (StartSend(temporary, source)) return true;
-  replacement_.reset();
-  return false;
+  return temporary;
 }
 
 // A receiver keeps the old tail of a file it overwrites, so a file of the name an upload writes

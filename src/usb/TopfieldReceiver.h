@@ -211,8 +211,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   };
   enum class TUploadEnd { kSucceeded, kFailed, kRunning };
   enum class TReplaceOutcome { kReplaced, kTargetKept, kRenameRefused, kLeftBehind };
-  bool StartUpload(const std::string& receiverPath, const std::string& source,
-                   const TEntryLookup& known);
+  std::string PrepareUpload(const std::string& receiverPath, const std::string& source,
+                            const TEntryLookup& known);
   bool ClearName(const std::string& path, TKnownTarget known);
   bool StartSend(const std::string& receiverPath, const std::string& source);
   TUploadEnd EndUpload(bool transferred);

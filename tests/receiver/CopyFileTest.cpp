@@ -42,6 +42,14 @@ TEST_F(CopyFileTest, DemonstrationCopyToAFolderThatDoesNotExist) {
   EXPECT_FALSE(form->HelpPanel->Visible());
 }
 
+// The routing takes 100 characters of the mapped destination, so the marker the mapping puts
+// in front of a long destination pushes its last two characters out.
+TEST_F(CopyFileTest, LongDestinationLosesWhatTheMarkerPushedOut) {
+  PackageFile("Example.tap", "tap");
+  DoCopyFile("Example.tap to \\" + std::string(99, 'd'));
+  EXPECT_TRUE(Logged("Copying \"Example.tap\" to \"#:\\" + std::string(97, 'd') + "\""));
+}
+
 TEST_F(CopyFileTest, DemonstrationSourcesThatDoNotExist) {
   fs::create_directory(package->Path() / "Source");
   const struct {
@@ -271,7 +279,7 @@ TEST_F(CopyFileTest, NamesFromTheReceiverStayInTheirLocalFolder) {
   for (const std::string name : {"../Evil.tap", "..", "Sub/Deep.tap"}) {
     SCOPED_TRACE(name);
     ReceiverRun.InstallFailed = false;
-    RouteCopy("#:\\ProgramFiles\\" + name + " to " + folder, false);
+    RouteCopy(MakeCopyEnd("#:\\ProgramFiles\\" + name), MakeCopyEnd(folder), false);
     EXPECT_TRUE(Logged("Error: Failed to copy \"" + name + "\" to \"" + folder + name + "\""));
     EXPECT_TRUE(ReceiverRun.InstallFailed);
   }

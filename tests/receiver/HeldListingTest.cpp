@@ -169,8 +169,9 @@ TEST_F(HeldListingTest, AFileRemovedUnderTheStatementIsAFailedCopyNeverASuccess)
   const TStatementScope statement;
   ASSERT_EQ(ExpandWildcard("#:\\ProgramFiles\\Sub\\*.tap"), 2);
   fs::remove(receiverDisk.Path() / "ProgramFiles" / "Sub" / "C.tap");
-  RouteCopy(ReceiverRun.FileList[0] + " to " + AppDir() + "Back/", false);
-  RouteCopy(ReceiverRun.FileList[1] + " to " + AppDir() + "Back/", false);
+  const TCopyEnd back = MakeCopyEnd(AppDir() + "Back/");
+  RouteCopy(MakeCopyEnd(ReceiverRun.FileList[0]), back, false);
+  RouteCopy(MakeCopyEnd(ReceiverRun.FileList[1]), back, false);
   EXPECT_TRUE(package->Exists("Back/B.tap"));
   EXPECT_FALSE(package->Exists("Back/C.tap"));
   EXPECT_FALSE(Logged("Successfully copied \"C.tap\" to \"" + AppDir() + "Back/C.tap\""));

@@ -4,6 +4,7 @@
 
 #include "TestEnvironment.h"
 #include "app/RunState.h"
+#include "receiver/CopyEnd.h"
 #include "receiver/ReceiverPath.h"
 
 namespace {
@@ -54,6 +55,24 @@ TEST_F(ReceiverPathTest, PathsWithSeparators) {
   };
   for (const auto& [path, role, expected] : cases)
     EXPECT_EQ(MapScriptPath(path, role), expected) << path;
+}
+
+// The copy routing's side test: only "#:\" makes a receiver end; the text stays as mapped.
+TEST(CopyEnd, SideByTheRoutingsTestAndTextByteForByte) {
+  const struct {
+    const char* mapped;
+    bool onReceiver;
+  } cases[] = {
+      {"#:\\ProgramFiles\\Sub\\", true},     {"#:\\", true},
+      {"#:ProgramFiles\\Sub\\X.tap", false},  // marker without separator: copied locally
+      {"#:/ProgramFiles/Sub", false},        {"C:\\Temp\\Example.ini", false},
+      {"/pkg/Source\\Example.tap", false},   {"#:\\programfiles\\ A to B.tap ", true},
+  };
+  for (const auto& [mapped, onReceiver] : cases) {
+    const TCopyEnd end = MakeCopyEnd(mapped);
+    EXPECT_EQ(IsOnReceiver(end), onReceiver) << mapped;
+    EXPECT_EQ(TextOf(end), mapped);
+  }
 }
 
 TEST(RedirectToTestFolder, RedirectsOnlyMarkedProgramFilesPaths) {

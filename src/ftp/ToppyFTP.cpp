@@ -183,3 +183,5 @@ std::vector<std::string> TToppyFTP::MatchingFiles(const std::string& path) {
   }
   return names;
 }
+
+std::string TToppyFTP::TakeLinkFailure() { return client_.TakeLinkFailure(); }

@@ -32,6 +32,9 @@ class TToppyFTP {
 
   bool ChangeToParentDir(const std::string& path);
 
+  // What broke the connection or refused the work since the last call (see TFtpClient).
+  std::string TakeLinkFailure();
+
   // Where the last upload left its whole new file because the old file was deleted but the new
   // one could not take its name ("#:\ProgramFiles\A.tap.~sm"); empty when it did not.
   const std::string& LeftUnderTemporaryName() const { return leftBehind_; }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/RunState.h"
+#include "receiver/ReceiverLink.h"
 #include "ui/MessagePanes.h"
 
 // How the file actions report: routine steps at the script's message time, hidden in quiet
@@ -10,7 +11,9 @@ inline void ShowRoutine(const std::string& text) {
   ShowProgressMsg(text, false, RunState.MsgTime);
 }
 
+// A cause that the link knows (a lost link, a full disk, denied access) comes first.
 inline void ShowFailure(const std::string& text) {
+  SayLinkFailure();
   ShowProgressMsg(text, true, 5);
   RunState.InstallFailed = true;
 }

@@ -117,6 +117,7 @@ bool ReceiverAnswersOverUsb() {
 bool ReceiverAnswersOverFtp() {
   ShowStep("Checking communication with the Toppy", true);
   if (!OpenToppyLink()) {
+    SayLinkFailure();
     ShowStep(
         "Unable to log onto server - check your firewall is allowing access by Stowmaster, your "
         "server is on, and that you entered correct settings, then close Stowmaster and try "
@@ -126,6 +127,7 @@ bool ReceiverAnswersOverFtp() {
   }
   ShowStep("Successfully logged onto server", false);
   if (!ToppyDirectoryFound("#:\\ProgramFiles")) {
+    SayLinkFailure();
     ShowStep("Unable to connect to Toppy - please check FTP settings and that Toppy is switched On",
              true, 5);
     return false;
@@ -136,6 +138,7 @@ bool ReceiverAnswersOverFtp() {
 }  // namespace
 
 bool CreateToppyLink() {
+  ForgetLinkFailures();
   switch (RunState.CommsMode) {
     case 1:
       return CreateUsbLink();

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/RunState.h"
+#include "receiver/ReceiverLink.h"
 #include "toolkit/ProcessExit.h"
 #include "ui/MessagePanes.h"
 
@@ -18,6 +19,7 @@ TResult Shielded(const char* failureText, TResult fixedResult, TCall&& call, boo
   } catch (...) {
   }
   if (result) return *result;
+  SayLinkFailure();
   ShowProgressMsg(failureText, force, 5);
   RunState.InstallFailed = true;
   return fixedResult;

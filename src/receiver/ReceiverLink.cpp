@@ -1,5 +1,7 @@
 #include "receiver/ReceiverLink.h"
 
+#include <utility>
+
 #include "app/RunState.h"
 #include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
@@ -159,6 +161,35 @@ void ToppyReset() {
   if (!RunState.TestMode && RunState.CommsMode == 2)
     done = ShieldedStep("Reboot exception failure", [] { FtpLink().ResetToppy(); });
   if (done) ShowProgressMsg("Toppy has been instructed to reboot", false, RunState.MsgTime);
+}
+
+namespace {
+std::string notedFailure;
+// A cause that stays (a disk that is still full) is said the first time only.
+std::string lastSaid;
+}  // namespace
+
+void NoteLinkFailure(const std::string& line) { notedFailure = line; }
+
+void ForgetLinkFailures() {
+  notedFailure.clear();
+  lastSaid.clear();
+}
+
+void SayLinkFailure() {
+  std::string cause = std::exchange(notedFailure, {});
+  try {
+    if (cause.empty() && RunState.CommsMode == 1 && UsbLink() != nullptr)
+      cause = UsbLink()->TakeLinkFailure();
+    if (cause.empty() && RunState.CommsMode == 2 && RunState.ToppyFtp)
+      cause = RunState.ToppyFtp->TakeLinkFailure();
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (...) {
+  }
+  if (cause.empty() || cause == lastSaid) return;
+  lastSaid = cause;
+  ShowProgressMsg(cause, true, 5);
 }
 
 void KeepFTPAlive() {

@@ -25,6 +25,10 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   void HandleBusy(TTopfieldReceiver& sender);
   // An error raised while the component handled a notice, in place of an error box.
   void HandleError(TTopfieldReceiver& sender, const std::string& message);
+  // The receiver went away: the next failure the run reports is preceded by that cause.
+  void HandleDeviceRemoved(TTopfieldReceiver& sender);
+  // The line for a removal since the last call, once; empty when there was none.
+  std::string TakeLinkFailure();
 
  private:
   void ReportOpenProblem(const char* text);
@@ -35,12 +39,14 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   // resume the run; this watch resumes it once the run has parked.
   TTimer parkWatch_;
   const char* reportedProblem_ = nullptr;
+  bool removed_ = false;
 };
 
 // Shown when a receiver is attached but cannot be opened for lack of permission, or because
 // another program holds it.
 extern const char* const kUsbAccessDeniedText;
 extern const char* const kUsbBusyText;
+extern const char* const kUsbRemovedText;
 
 // What a parked run does once its receiver is found: the rest of the run, which the program's
 // entry supplies (the statements, then the wrap-up), so that this layer stays below the run.

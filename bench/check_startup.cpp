@@ -52,6 +52,7 @@ double TimeRun(const std::vector<std::string>& arguments) {
   if (spawned != 0) return -1;
   int status = 0;
   waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
 }
@@ -64,6 +65,7 @@ TTimes Measure(const std::vector<std::string>& arguments) {
   std::vector<double> times;
   for (int n = 0; n < kRounds; ++n) times.push_back(TimeRun(arguments));
   std::sort(times.begin(), times.end());
+  if (times.front() < 0) return {-1, -1};
   return {times[times.size() / 2], times.back()};
 }
 }  // namespace
@@ -81,6 +83,11 @@ int main() {
   if (std::system((program + " --check --package '" + folder + "'").c_str()) != 0) return 1;
   const TTimes version = Measure({program, "--version"});
   const TTimes check = Measure({program, "--check", "--package", folder});
+  // A run that failed timed other work than the one meant.
+  if (version.Median < 0 || check.Median < 0) {
+    std::fprintf(stderr, "a timed run of stowmaster failed\n");
+    return 1;
+  }
   std::printf("stowmaster --version:                   median %6.1f ms, slowest %6.1f ms\n",
               version.Median, version.Slowest);
   std::printf("stowmaster --check, 1000 statements:    median %6.1f ms, slowest %6.1f ms\n",

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "BenchOutcome.h"
 #include "Engine.h"
 #include "ScratchFolder.h"
 #include "SimTransport.h"
@@ -38,19 +39,21 @@ static void BM_UploadAndDownload(benchmark::State& state) {
   transport->Plug();
   stowmaster::usb::Engine engine(std::move(transport));
   TestWindow window;
-  if (!engine.StartPnpNotice(window.Handle())) state.SkipWithError("no simulated receiver");
+  if (!engine.StartPnpNotice(window.Handle())) FailWork(state, "no simulated receiver");
 
   for (auto _ : state) {
     if (!engine.StartUpload("\\big.bin", source.c_str(), window.Handle(), 4000) ||
         !RunToEnd(window, 4000))
-      state.SkipWithError("upload failed");
+      FailWork(state, "upload failed");
     if (!engine.StartDownload(target.c_str(), "\\big.bin", window.Handle(), 4001) ||
         !RunToEnd(window, 4001))
-      state.SkipWithError("download failed");
+      FailWork(state, "download failed");
   }
+  if (std::filesystem::file_size(target) != std::filesystem::file_size(source))
+    FailWork(state, "the downloaded file's size differs from the source");
   // Bytes moved: the file once up and once down.
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * state.range(0));
 }
 BENCHMARK(BM_UploadAndDownload)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -51,5 +51,11 @@ int main() {
               wall, cpu, 100 * cpu / wall, WEXITSTATUS(status));
   std::printf("goal: about 21 s wall and under 0.5 s cpu: %s\n",
               cpu < 0.5 && wall < 25 ? "met" : "NOT MET");
+  // Twenty one-second messages cannot take less than twenty seconds; a run that ended early or
+  // badly timed other work.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || wall < 20) {
+    std::fprintf(stderr, "the run did not show its twenty messages to a normal end\n");
+    return 1;
+  }
   return 0;
 }

@@ -25,7 +25,8 @@ double CpuSeconds() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void Measure(const char* what, const std::function<void()>& wait) {
+// The wall seconds of the wait.
+double Measure(const char* what, const std::function<void()>& wait) {
   const double cpuStart = CpuSeconds();
   const auto wallStart = std::chrono::steady_clock::now();
   wait();
@@ -34,6 +35,7 @@ void Measure(const char* what, const std::function<void()>& wait) {
   const double cpu = CpuSeconds() - cpuStart;
   std::printf("%-28s wall %6.2f s  cpu %6.3f s  cpu/wall %5.2f%%  %s\n", what, wall, cpu,
               100 * cpu / wall, cpu / wall < 0.02 ? "ok" : "OVER 2%");
+  return wall;
 }
 }  // namespace
 
@@ -46,11 +48,16 @@ int main(int argc, char** argv) {
   TControlWidgets widgets(*form);
   ResetRunState();
 
-  Measure("Delay(true, 10)", [] { Delay(true, 10); });
-  Measure("10-second message hold", [] {
+  const double pause = Measure("Delay(true, 10)", [] { Delay(true, 10); });
+  const double hold = Measure("10-second message hold", [] {
     ShowProgressMsg("A message shown for ten seconds", true, 10);
     ShowProgressMsg("The next message", true, -1);
   });
   SetLoop(nullptr);
+  // A wait that ended early measured something else.
+  if (pause < 10 || hold < 10) {
+    std::fprintf(stderr, "a ten-second wait ended early\n");
+    return 1;
+  }
   return 0;
 }

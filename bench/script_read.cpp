@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchOutcome.h"
 #include "app/RunState.h"
 #include "script/ScriptReader.h"
 #include "script/StatementTable.h"
@@ -51,15 +52,15 @@ void ReadAndBuild(benchmark::State& state) {
   const std::string path = (folder / "Stowmaster.cfg").string();
   std::ofstream(path, std::ios::binary) << ThousandStatements();
 
-  RunState = TRunState{};
+  ClearRunState();
   ResetRunState();
   for (auto _ : state) {
-    RunState.StatementCount = 0;  // as the run sets it before the first read
+    ScriptRun.StatementCount = 0;  // as the run sets it before the first read
     const bool read = ReadScript(path);
     const bool built = BuildStatementTable();
-    if (!read || !built) state.SkipWithError("the benchmark script failed to read or build");
-    if (RunState.StatementCount != 1001) state.SkipWithError("unexpected table size");
-    benchmark::DoNotOptimize(RunState.StatementCount);
+    if (!read || !built) FailWork(state, "the benchmark script failed to read or build");
+    if (ScriptRun.StatementCount != 1001) FailWork(state, "unexpected table size");
+    benchmark::DoNotOptimize(ScriptRun.StatementCount);
   }
   state.counters["statements"] = 1000;
 
@@ -71,4 +72,4 @@ void ReadAndBuild(benchmark::State& state) {
 BENCHMARK(ReadAndBuild)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

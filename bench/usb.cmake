@@ -7,3 +7,10 @@ target_compile_definitions(usb_component_bench PRIVATE
   RECEIVER_SIM_PATH="${STOWMASTER_RECEIVER_SIM_PATH}")
 target_link_libraries(usb_component_bench PRIVATE stowmaster_core ${CMAKE_DL_LIBS})
 add_dependencies(usb_component_bench receiver_sim)
+# The real program running two wildcard statements over USB through the simulator (run by hand).
+add_executable(usb_statements usb_statements.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/ScratchFolder.cpp)
+target_include_directories(usb_statements PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+target_compile_definitions(usb_statements PRIVATE
+  RECEIVER_SIM_PATH="${STOWMASTER_RECEIVER_SIM_PATH}" STOWMASTER_BINARY_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(usb_statements receiver_sim stowmaster)

@@ -1,6 +1,8 @@
 // Times the USB component against the simulator library installed as "XP.DLL": FindFirst and
-// FindNext over a folder of 10,000 entries (goal: under 20 ms), and a 20 MB install at unlimited
-// link rate (goal: 100 MB/s or more). Prints the figures.
+// FindNext over a folder of 10,000 entries (goal: under 20 ms), the same folder parsed into the
+// listing a statement holds and searched there, 50 names looked up and one pattern scanned
+// (goal: under 20 ms), and a 20 MB install at unlimited link rate (goal: 100 MB/s or more).
+// Prints the figures.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -12,9 +14,11 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "receiver/StatementListings.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/VirtualEventLoop.h"
 #include "usb/TopfieldReceiver.h"
+#include "util/Wildcard.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -59,6 +63,29 @@ double SearchMilliseconds(TTopfieldReceiver& receiver, std::size_t& found) {
        r = receiver.FindNext(rec))
     ++found;
   receiver.FindClose(rec);
+  return MillisecondsSince(start);
+}
+
+constexpr int kLookups = 50;
+
+// The folder listed, parsed and indexed as a statement holds it, then searched as the checks of
+// a 50-file statement and a wildcard expansion search it.
+double HeldListingMilliseconds(TTopfieldReceiver& receiver, std::size_t& found) {
+  const auto start = Clock::now();
+  std::vector<TListedEntry> entries;
+  uint32_t code = 0;
+  found = 0;
+  if (!receiver.ListFolder("#:\\DataFiles", entries, code)) return 1e9;
+  const TFolderListing listing(std::move(entries));
+  for (int i = 0; i < kLookups; ++i) {
+    const std::string name = "Recording " + std::to_string(i * 199) + ".rec";
+    found +=
+        listing.FirstNamed(name, [](const TListedEntry& e) { return !e.IsFolder(); }) != nullptr;
+  }
+  listing.ForEachCandidate("*.rec", [&](const TListedEntry& entry) {
+    found += MatchWildcard(entry.Name, "*.rec");
+    return true;
+  });
   return MillisecondsSince(start);
 }
 
@@ -134,10 +161,24 @@ int main() {
   const double componentMs = searches[searches.size() / 2];
   std::printf("search of %zu entries, component alone: median %.2f ms (goal < 20 ms)\n",
               replayFound, componentMs);
+  std::vector<double> held;
+  std::size_t heldFound = 0;
+  for (int run = 0; run < 10; ++run) held.push_back(HeldListingMilliseconds(*replaying, heldFound));
+  std::sort(held.begin(), held.end());
+  const double heldMs = held[held.size() / 2];
+  std::printf(
+      "held listing of %zu entries parsed, %d names looked up and one pattern scanned: median "
+      "%.2f ms (goal < 20 ms; the component's own search above: %.2f ms)\n",
+      replayFound, kLookups, heldMs, componentMs);
   replaying.reset();
   receiver.reset();
   SetLoop(nullptr);
-  const bool met = componentMs < 20 && rate >= 100 && !failed && found == 10001;
+  if (failed || found != 10001 || replayFound != found || heldFound != kLookups + 10000 ||
+      fs::file_size(disk / "ProgramFiles" / "Big.tap") != size) {
+    std::fprintf(stderr, "the search, the held listing or the install did not do its work\n");
+    return 1;
+  }
+  const bool met = componentMs < 20 && heldMs < 20 && rate >= 100;
   std::printf("%s\n", met ? "goals met" : "goals NOT met");
   return met ? 0 : 1;
 }

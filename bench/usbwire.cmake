@@ -1,14 +1,12 @@
 # The real libusb transport against the fake receiver at unlimited rate, beside the engine
 # through the simulator, both through the library's C functions in the same run.
-if(TARGET receiver_fakeusb AND TARGET receiver_sim)
-  add_executable(usbwire_transfer usbwire_transfer.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/ScratchFolder.cpp)
-  target_include_directories(usbwire_transfer PRIVATE
-    ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/tests/driver
-    ${CMAKE_SOURCE_DIR}/driver/include)
-  target_compile_definitions(usbwire_transfer PRIVATE
-    RECEIVER_SIM_PATH="${STOWMASTER_RECEIVER_SIM_PATH}"
-    RECEIVER_FAKEUSB_PATH="${STOWMASTER_RECEIVER_FAKEUSB_PATH}")
-  target_link_libraries(usbwire_transfer PRIVATE benchmark::benchmark ${CMAKE_DL_LIBS})
-  add_dependencies(usbwire_transfer receiver_fakeusb receiver_sim)
-endif()
+add_executable(usbwire_transfer usbwire_transfer.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/ScratchFolder.cpp)
+target_include_directories(usbwire_transfer PRIVATE
+  ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/tests/driver
+  ${CMAKE_SOURCE_DIR}/driver/include)
+target_compile_definitions(usbwire_transfer PRIVATE
+  RECEIVER_SIM_PATH="${STOWMASTER_RECEIVER_SIM_PATH}"
+  RECEIVER_FAKEUSB_PATH="${STOWMASTER_RECEIVER_FAKEUSB_PATH}")
+target_link_libraries(usbwire_transfer PRIVATE benchmark::benchmark ${CMAKE_DL_LIBS})
+add_dependencies(usbwire_transfer receiver_fakeusb receiver_sim)

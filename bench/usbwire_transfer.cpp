@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "BenchOutcome.h"
 #include "ScratchFolder.h"
 #include "TestWindow.h"
 #include "stowmaster_usb.h"
@@ -60,18 +61,20 @@ void UploadAndDownload(benchmark::State& state, const char* path, const char* se
   TestWindow window;
   if (!library.Load(path, setDisk, plug) || !library.SetDisk(disk.Path().c_str()) ||
       !library.Plug() || !library.StartPnpNotice(window.Handle())) {
-    state.SkipWithError("no receiver");
+    FailWork(state, "no receiver");
     return;
   }
   for (auto _ : state) {
     if (!library.Send("\\big.bin", source.c_str(), window.Handle(), 4000) ||
         !RunToEnd(window, 4000))
-      state.SkipWithError("upload failed");
+      FailWork(state, "upload failed");
     if (!library.Receive(target.c_str(), "\\big.bin", window.Handle(), 4001) ||
         !RunToEnd(window, 4001))
-      state.SkipWithError("download failed");
+      FailWork(state, "download failed");
     std::filesystem::remove(disk.Path() / "big.bin");
   }
+  if (std::filesystem::file_size(target) != std::filesystem::file_size(source))
+    FailWork(state, "the downloaded file's size differs from the source");
   // Bytes moved: the file once up and once down.
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * state.range(0));
 }
@@ -91,4 +94,4 @@ BENCHMARK(BM_LibusbTransportThroughFakeReceiver)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -3,7 +3,8 @@
 # (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries,
 # and dpkg-buildflags, whose hardening flags the build uses; the shlibdeps step runs `file` to
 # tell which installed files are programs and libraries; lintian, appstream, desktop-file-utils,
-# mandoc and man-db's lexgrog check the package in the tests.)
+# mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP client that
+# bench/ftp_statements measures the program against.)
 set -euo pipefail
 
 packages=(
@@ -12,9 +13,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpoco-dev libusb-1.0-0-dev libjpeg62-turbo-dev libsodium-dev
   python3-pyftpdlib fonts-dejavu-core fonts-liberation2
-  clang-14 libclang-rt-14-dev libjpeg-turbo-progs
+  clang-14 clang-format-14 libclang-rt-14-dev libjpeg-turbo-progs
   xdg-utils dpkg-dev file
   lintian appstream desktop-file-utils mandoc man-db
+  lftp
 )
 
 missing=()

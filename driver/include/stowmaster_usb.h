@@ -124,7 +124,9 @@ STOWMASTER_USB_API void ExtractMjd(uint16_t mjd, uint16_t* year, uint8_t* month,
 STOWMASTER_USB_API uint16_t MakeMjd(uint16_t year, uint8_t month, uint8_t day);
 
 /* Background transfers. Nonzero: started; the end comes as WM_COMMAND (wParam = itemId,
- * lParam = STOWMASTER_TRANSFER_SUCCESS or failure) posted to window. One transfer at a time. */
+ * lParam = STOWMASTER_TRANSFER_SUCCESS or failure) posted to window. One transfer at a time.
+ * TURBO is switched on for each transfer and off after it. A receiver keeps the old tail of a
+ * file that an upload overwrites: the caller deletes an existing file of that name first. */
 STOWMASTER_USB_API int UsbTaskFileSend(const char* receiverPath, const char* localPath,
                                        const StowmasterMessageWindow* window, uint32_t itemId);
 STOWMASTER_USB_API int UsbTaskFileReceive(const char* localPath, const char* receiverPath,

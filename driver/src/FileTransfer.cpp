@@ -11,6 +11,7 @@
 
 #include "ByteOrder.h"
 #include "LocalFiles.h"
+#include "toolkit/ReplacingFile.h"
 
 namespace stowmaster::usb {
 namespace {
@@ -37,26 +38,6 @@ void SetPercent(TransferControl& control, uint64_t done, uint64_t total) {
 }
 
 // "\A\B.tap" -> "\A\" and "B.tap"; "\B.tap" -> "\" and "B.tap".
-void SplitReceiverPath(const std::string& path, std::string& folder, std::string& name) {
-  const size_t slash = path.rfind('\\');
-  folder = slash == std::string::npos ? std::string("\\") : path.substr(0, slash + 1);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A receiver keeps the old tail of a file it overwrites, so an existing file goes first.
-bool RemoveExistingTarget(PacketLink& link, const LinkTimings& timings, const std::string& path) {
-  std::string folder, name;
-  SplitReceiverPath(path, folder, name);
-  std::vector<DirEntry> entries;
-  if (!ListFolder(link, timings, folder, entries)) return false;
-  for (const DirEntry& entry : entries) {
-    if (entry.name != name) continue;
-    if (entry.type == kEntryFolder) return false;
-    return link.Exchange(kDeleteRequest, PathPayload(path), timings.exchangeMs);
-  }
-  return true;
-}
-
 bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t size,
                   TransferControl& control) {
   std::vector<uint8_t> payload(8 + kFileChunk);
@@ -77,7 +58,7 @@ bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t
   return true;
 }
 
-bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t size,
+bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, TReplacingFile& file, uint64_t size,
                      TransferControl& control) {
   const std::vector<uint8_t> none;
   std::vector<uint8_t> buffer;
@@ -94,7 +75,7 @@ bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, int fd, uint6
     const uint64_t offset = Load64(packet.payload);
     const size_t length = packet.payloadLength - 8;
     if (offset != received || length > size - received) return false;
-    if (!WriteFully(fd, packet.payload + 8, length)) return false;
+    if (!file.Write(reinterpret_cast<const char*>(packet.payload + 8), length)) return false;
     received += length;
     if (!link.Send(kSuccess, none, timings.fileDataMs)) return false;
     SetPercent(control, received, size);
@@ -144,7 +125,6 @@ bool RunUpload(PacketLink& link, const LinkTimings& timings, const std::string& 
   if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
 
-  if (!RemoveExistingTarget(link, timings, receiverPath)) return false;
   if (!link.Exchange(kTransferRequest, TransferRequest(0, receiverPath), timings.exchangeMs))
     return false;
   DirEntry entry;
@@ -164,7 +144,9 @@ bool RunUpload(PacketLink& link, const LinkTimings& timings, const std::string& 
 
 bool RunDownload(PacketLink& link, const LinkTimings& timings, const std::string& localPath,
                  const std::string& receiverPath, TransferControl& control) {
-  TemporaryFile temp(localPath);
+  // The program's one way to replace a file: a new file beside the target, renamed over it
+  // once the whole file arrived, a link at the target replaced and never followed.
+  TReplacingFile temp(localPath);
   if (!temp.IsOpen()) return false;
   if (!link.Send(kTransferRequest, TransferRequest(1, receiverPath), timings.exchangeMs))
     return false;
@@ -174,7 +156,7 @@ bool RunDownload(PacketLink& link, const LinkTimings& timings, const std::string
   if (start.command != kFileStart || start.payloadLength < kEntrySize) return false;
   const uint64_t size = DecodeEntry(start.payload).size;
   if (!link.Send(kSuccess, {}, timings.exchangeMs)) return false;
-  if (!ReceiveFileData(link, timings, temp.Fd(), size, control)) return false;
+  if (!ReceiveFileData(link, timings, temp, size, control)) return false;
   if (!temp.Commit()) return false;
   SetPercent(control, size, size);
   return true;

@@ -28,7 +28,9 @@ size_t ChunkLength(size_t wanted);
 bool ListFolder(PacketLink& link, const LinkTimings& timings, const std::string& folder,
                 std::vector<DirEntry>& entries);
 
-// Uploads localPath to receiverPath, deleting an existing receiver file of that name first.
+// Uploads localPath to receiverPath. A receiver keeps the old tail of a file it overwrites: the
+// caller removes an existing file of that name first, since only it knows whether there is one
+// without listing the folder.
 bool RunUpload(PacketLink& link, const LinkTimings& timings, const std::string& receiverPath,
                const std::string& localPath, TransferControl& control);
 

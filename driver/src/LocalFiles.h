@@ -1,6 +1,6 @@
 #pragma once
-// Local file helpers of the transfers: an owned descriptor, whole reads and writes, and a
-// temporary file that replaces its target only when committed.
+// Local file helpers of the transfers: an owned descriptor and whole reads and writes. A
+// download replaces its target through the program's TReplacingFile.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,26 +25,5 @@ class FileHandle {
 };
 
 bool ReadFully(int fd, uint8_t* data, size_t length);
-bool WriteFully(int fd, const uint8_t* data, size_t length);
-
-// A new file beside target (same folder, hidden name). Removed again unless Commit succeeds.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& target);
-  ~TemporaryFile();
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  bool IsOpen() const { return file_.IsOpen(); }
-  int Fd() const { return file_.Get(); }
-  // Flushes the data to disk and renames the file onto the target.
-  bool Commit();
-
- private:
-  std::string target_;
-  std::string path_;
-  FileHandle file_;
-  bool committed_ = false;
-};
 
 }  // namespace stowmaster::usb

@@ -11,7 +11,7 @@
 
 void WaitForWorkUnderWay() {
   WaitForLoaderBeforeEnding();
-  WaitUntil([] { return RunState.CopyFinished; });
+  WaitUntil([] { return ReceiverRun.CopyFinished; });
 }
 
 void CloseProgram() {
@@ -35,7 +35,7 @@ void ShutDown(bool& canClose) {
   CentreAbortPanel(*MainForm);
   MainForm->AYS->Show();
   canClose = MainForm->CloseButton->Visible();
-  RunState.AbortAsked = true;
+  ScriptRun.AbortAsked = true;
 }
 
 void DoClose() { CloseProgram(); }
@@ -46,10 +46,10 @@ void DoAbort() {
 
 void DoReturn() {
   MainForm->AYS->Hide();
-  RunState.AbortAsked = false;
+  ScriptRun.AbortAsked = false;
 }
 
 void DoWrapUp() {
   CloseToppyLink();
-  SaveLogFile(LogFolderInUse(RunState.LogFolder));
+  SaveLogFile(LogFolderInUse(ScriptRun.LogFolder));
 }

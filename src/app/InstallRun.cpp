@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 
 #include "app/Program.h"
 #include "app/RunState.h"
+#include "receiver/ModeQueries.h"
 #include "receiver/ReceiverLink.h"
 #include "script/Interpreter.h"
 #include "script/ScriptDirectives.h"
@@ -48,33 +50,35 @@ std::string ScriptPath() {
 }
 
 void ReadScripts(std::string path) {
-  for (auto& line : RunState.ScriptLines) line.clear();
-  RunState.StatementCount = 0;
-  RunState.InstallFailed = !ReadScript(path);
-  if (!RunState.InstallFailed && RunState.AllowExtraCfg) {
+  for (auto& line : ScriptRun.ScriptLines) line.clear();
+  ScriptRun.StatementCount = 0;
+  ReceiverRun.InstallFailed = !ReadScript(path);
+  if (!ReceiverRun.InstallFailed && ScriptRun.AllowExtraCfg) {
     SelectScriptFile(path);
-    if (!path.empty()) RunState.InstallFailed = !ReadScript(path);
+    if (!path.empty()) ReceiverRun.InstallFailed = !ReadScript(path);
   }
-  if (!BuildStatementTable()) RunState.InstallFailed = true;
+  if (!BuildStatementTable()) ReceiverRun.InstallFailed = true;
 }
 
+// The items of the connection choice, as the settings key "Mode" stores them: the one place
+// where that number becomes the run's way to the receiver.
+struct TConnectionItem {
+  CommsMode Mode;
+  bool VistaDriver;
+};
+constexpr std::array<TConnectionItem, 3> kConnectionItems = {{
+    {CommsMode::Usb, false},  // 0: the first USB driver
+    {CommsMode::Usb, true},   // 1: the second USB driver
+    {CommsMode::Ftp, false},  // 2: FTP
+}};
+
 void ApplyConnectionChoice() {
-  if (RunState.CommsMode <= 0) return;
-  switch (MainForm->CommsSeln->ItemIndex()) {
-    case 0:
-      RunState.UseVistaDriver = false;
-      RunState.CommsMode = 1;
-      break;
-    case 1:
-      RunState.UseVistaDriver = true;
-      RunState.CommsMode = 1;
-      break;
-    case 2:
-      RunState.CommsMode = 2;
-      break;
-    default:
-      break;
-  }
+  if (ReceiverRun.CommsMode == CommsMode::Demonstration) return;
+  const int item = MainForm->CommsSeln->ItemIndex();
+  if (item < 0 || item >= static_cast<int>(kConnectionItems.size())) return;
+  const TConnectionItem& choice = kConnectionItems[static_cast<std::size_t>(item)];
+  ReceiverRun.CommsMode = choice.Mode;
+  if (choice.Mode == CommsMode::Usb) ReceiverRun.UseVistaDriver = choice.VistaDriver;
 }
 
 // --demo works as a "UseDemoMode" line before the script's first line.
@@ -87,19 +91,19 @@ void StartDemoModeWhenAsked() {
 // A read-only package keeps its log and settings in the user's own folders: said once, before
 // the first statement, so that the user knows where to look.
 void SayWhereOwnFilesGo() {
-  const std::string log = LogFolderInUse(RunState.LogFolder);
+  const std::string log = LogFolderInUse(ScriptRun.LogFolder);
   const std::string settings = SettingsFilePath();
   std::string where;
-  if (log != RunState.LogFolder) where = "the log goes to " + log;
-  if (settings != RunState.AppDir + "Stowmaster.ini")
+  if (log != ScriptRun.LogFolder) where = "the log goes to " + log;
+  if (settings != ReceiverRun.AppDir + "Stowmaster.ini")
     where += (where.empty() ? "the settings go to " : " and the settings to ") + settings;
   if (!where.empty())
-    ShowProgressMsg("The package folder cannot be written: " + where, true, RunState.MsgTime);
+    ShowProgressMsg("The package folder cannot be written: " + where, true, DisplayRun.MsgTime);
 }
 
 void SetUpConnection() {
   LoadSettings();
-  if (RunState.NoConfigScreens) return;
+  if (SettingsRun.NoConfigScreens) return;
   ShowCommsScreen();
   if (MainForm->CommsSeln->ItemIndex() == 2) ShowFtpScreen();
   SaveSettings();
@@ -109,31 +113,31 @@ void SetUpAndRun() {
   // A --demo run needs no connection choice, so the settings file is neither read nor written.
   if (!ProgramDemoMode()) SetUpConnection();
   ApplyConnectionChoice();
-  SelectUsbLibrary(RunState.UseVistaDriver);
+  SelectUsbLibrary(ReceiverRun.UseVistaDriver);
   if (!CreateToppyLink()) {
     ShowProgressMsg("Driver initalisation error.", true, 5);
-    RunState.InstallFailed = true;
+    ReceiverRun.InstallFailed = true;
     return;
   }
-  RunState.WaitingForReceiver = false;
+  UsbRun.WaitingForReceiver = false;
   if (CheckToppyComms()) {
     SayWhereOwnFilesGo();
     DoActions();
   } else {
-    RunState.InstallFailed = true;
-    RunState.WaitingForReceiver = true;
+    ReceiverRun.InstallFailed = true;
+    UsbRun.WaitingForReceiver = true;
   }
 }
 }  // namespace
 
 void DoInstall() {
-  RunState.AbortAsked = false;
-  RunState.CopyFinished = true;
+  ScriptRun.AbortAsked = false;
+  ReceiverRun.CopyFinished = true;
   RunState.Closing = false;
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
 
-  RunState.AppDir = FolderOf(ProgramPath());
-  if (chdir(RunState.AppDir.c_str()) != 0) {
+  ReceiverRun.AppDir = FolderOf(ProgramPath());
+  if (chdir(ReceiverRun.AppDir.c_str()) != 0) {
     // The folder was checked when the program started; a run from a vanished folder finds
     // no script and says so.
   }
@@ -141,17 +145,17 @@ void DoInstall() {
   ResetRunState();
   StartDemoModeWhenAsked();
   ReadScripts(ScriptPath());
-  if (!RunState.InstallFailed) SetUpAndRun();
+  if (!ReceiverRun.InstallFailed) SetUpAndRun();
   WrapUp();
 }
 
 void WrapUp() {
-  const std::string logProblem = LogFileProblem(LogFolderInUse(RunState.LogFolder));
+  const std::string logProblem = LogFileProblem(LogFolderInUse(ScriptRun.LogFolder));
   if (!logProblem.empty())
     ShowProgressMsg("The log file will not be written: " + logProblem, true, 5);
-  if (!(RunState.WaitingForReceiver && RunState.CommsMode == 1)) CloseToppyLink();
+  if (!(UsbRun.WaitingForReceiver && KeepsWatchWhenParked())) CloseToppyLink();
   MainForm->CloseButton->Show();
   Loop().ProcessPendingEvents();
-  if (RunState.WaitingForReceiver) return;
-  ShowTextFile(RunState.InstallFailed ? RunState.ErrorTxtFile : RunState.SuccessTxtFile);
+  if (UsbRun.WaitingForReceiver) return;
+  ShowTextFile(ReceiverRun.InstallFailed ? ScriptRun.ErrorTxtFile : ScriptRun.SuccessTxtFile);
 }

@@ -3,18 +3,23 @@
 #include "app/ClosePaths.h"
 #include "app/InstallRun.h"
 #include "app/KeyHandlers.h"
+#include "app/RunState.h"
 #include "ftp/PocoFtpClient.h"
+#include "receiver/FileActions.h"
+#include "receiver/FirmwareLoader.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/UsbComponentLink.h"
 #include "script/Conditionals.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSelection.h"
+#include "settings/FallbackFolders.h"
+#include "settings/LoaderSetting.h"
 #include "toolkit/EventLoop.h"
 #include "ui/ArrangeWindow.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "ui/SetupScreens.h"
 #include "usb/EventHandler.h"
-#include "usb/UsbLink.h"
 
 namespace {
 void BindHandlers(TMainForm& f) {
@@ -42,7 +47,14 @@ void BindHandlers(TMainForm& f) {
 std::unique_ptr<TMainForm> CreateMainWindow() {
   TMainForm::FtpClientFactory = [] { return std::make_shared<TPocoFtpClient>(); };
   InstallUsbLink();
+  SetLoaderSettingSource({FirmwareLoaderSetting, PackageNamesFirmwareLoader});
+  SetTemporaryFolderRule([](const std::string& packageFolder) {
+    if (FolderTakesFiles(packageFolder)) return packageFolder;
+    const std::string fallback = FallbackStateFolder(packageFolder);
+    return fallback.empty() ? packageFolder : fallback;
+  });
   SetParkedRunContinuation([] {
+    ReceiverRun.InstallFailed = false;
     DoActions();
     WrapUp();
   });

@@ -18,7 +18,7 @@ bool OpensConditional(const std::string& line) {
 bool TCheckedRead::Read(const std::string& path) {
   TScriptLineReader reader(path);
   if (!reader.Good()) return false;
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
   ReadScriptLines(reader, this);
   TakeMessages(line_);
   return true;
@@ -31,26 +31,26 @@ void TCheckedRead::LineStarting(int number) {
 
 void TCheckedRead::StatementStoring() {
   ++statementLines_;
-  entryLines_[std::min(RunState.StatementCount + 1, kScriptLineCapacity)] = line_;
+  entryLines_[std::min(ScriptRun.StatementCount + 1, kScriptLineCapacity)] = line_;
 }
 
 void TCheckedRead::TakeMessages(int line) {
-  for (int n = 0; n < RunState.LogLineCount; ++n) {
-    const std::string& message = RunState.LogLines[n];
+  for (int n = 0; n < DisplayRun.LogLineCount; ++n) {
+    const std::string& message = DisplayRun.LogLines[n];
     // The one line the reader logs that is no error.
     if (StartsWith(message, "Title set to \"")) continue;
     findings_.push_back(MakeFinding(name_, line, TFindingKind::RunMessage, message));
   }
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
 }
 
 void TCheckedRead::BuildTable() {
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
   int line = 0;
   std::vector<int> open;
   BuildStatementTable([&](int entry) {
     line = entryLines_.count(entry) ? entryLines_[entry] : 0;
-    const std::string text = Trim(RunState.ScriptLines[entry]);
+    const std::string text = Trim(ScriptRun.ScriptLines[entry]);
     if (OpensConditional(text)) open.push_back(line);
     if (StartsWith(text, "EndCondition:") && !open.empty()) open.pop_back();
   });
@@ -60,8 +60,8 @@ void TCheckedRead::BuildTable() {
 // A build stops at its first error, on the entry it was given last; conditionals left open are
 // found only after the last line, and are named by the lines that opened them.
 void TCheckedRead::TakeTableMessages(int line, const std::vector<int>& openConditionals) {
-  for (int n = 0; n < RunState.LogLineCount; ++n) {
-    const std::string& message = RunState.LogLines[n];
+  for (int n = 0; n < DisplayRun.LogLineCount; ++n) {
+    const std::string& message = DisplayRun.LogLines[n];
     if (!StartsWith(message, kNotEnoughEnds) || openConditionals.empty()) {
       findings_.push_back(MakeFinding(name_, line, TFindingKind::RunMessage, message));
       continue;
@@ -69,12 +69,12 @@ void TCheckedRead::TakeTableMessages(int line, const std::vector<int>& openCondi
     for (const int opened : openConditionals)
       findings_.push_back(MakeFinding(name_, opened, TFindingKind::RunMessage, message));
   }
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
 }
 
 std::vector<TStoredLine> TCheckedRead::StoredLines() const {
   std::vector<TStoredLine> lines;
   for (const auto& [entry, line] : entryLines_)
-    lines.push_back({line, RunState.ScriptLines[entry]});
+    lines.push_back({line, ScriptRun.ScriptLines[entry]});
   return lines;
 }

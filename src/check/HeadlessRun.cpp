@@ -25,7 +25,7 @@ THeadlessRun::THeadlessRun(const std::string& packageFolder) {
 THeadlessRun::~THeadlessRun() {
   form_.reset();
   MainForm = nullptr;
-  RunState = TRunState{};
+  ClearRunState();
   SetLoop(nullptr);
   if (!previousFolder_.empty() && chdir(previousFolder_.c_str()) != 0) {
     // Nothing after the check depends on the folder.
@@ -33,8 +33,8 @@ THeadlessRun::~THeadlessRun() {
 }
 
 void THeadlessRun::StartRun() {
-  RunState = TRunState{};
-  RunState.AppDir = appDir_;
-  RunState.CopyFinished = true;
+  ClearRunState();
+  ReceiverRun.AppDir = appDir_;
+  ReceiverRun.CopyFinished = true;
   ResetRunState();
 }

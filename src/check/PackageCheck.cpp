@@ -72,7 +72,7 @@ class TPackageCheck {
     TCheckedRead first(place_.Shown(place_.ScriptName));
     if (!first.Read(place_.ScriptName)) return Unreadable(place_.ScriptName);
     const std::vector<std::string> others =
-        RunState.AllowExtraCfg ? FindOtherScripts() : std::vector<std::string>();
+        ScriptRun.AllowExtraCfg ? FindOtherScripts() : std::vector<std::string>();
     // With another script to choose, a run drops the first script's statements.
     Report(Collect(first, place_.ScriptName, place_.Shown(place_.ScriptName), others.empty()));
     for (const std::string& other : others)

@@ -52,7 +52,7 @@ class TStatementScan {
 
   // A path inside the package is named from the package folder.
   static std::string Shown(const std::string& path) {
-    return StartsWith(path, RunState.AppDir) ? After(path, RunState.AppDir.size()) : path;
+    return StartsWith(path, ReceiverRun.AppDir) ? After(path, ReceiverRun.AppDir.size()) : path;
   }
 
   bool Guarded(const std::string& path) const {
@@ -126,13 +126,13 @@ class TStatementScan {
 
   void LoadFw(const std::string& argument) {
     const bool bare = argument.find_first_of("/\\") == std::string::npos;
-    const std::string path = bare ? RunState.AppDir + "Source\\" + argument : argument;
+    const std::string path = bare ? ReceiverRun.AppDir + "Source\\" + argument : argument;
     const std::size_t tfd = path.find(".tfd");
     if (tfd == std::string::npos || tfd + 4 != path.size())
       Add(TFindingKind::InvalidFirmwareFile, Shown(path));
     else
       NeedLocalFile(path, TFindingKind::InvalidFirmwareFile);
-    NeedLocalFile(RunState.AppDir + "TFDN_USB.exe", TFindingKind::MissingDownloadProgram);
+    NeedLocalFile(ReceiverRun.AppDir + "TFDN_USB.exe", TFindingKind::MissingDownloadProgram);
   }
 
   std::string name_;

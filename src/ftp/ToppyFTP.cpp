@@ -23,6 +23,7 @@ bool HoldsHash(const std::string& path) {
 
 bool TToppyFTP::OpenComms(const std::string& server, const std::string& userName,
                           const std::string& password, int port) {
+  ForgetAll();
   client_.SetServerName(server);
   client_.SetUserName(userName);
   client_.SetPassword(password);
@@ -32,15 +33,20 @@ bool TToppyFTP::OpenComms(const std::string& server, const std::string& userName
 }
 
 bool TToppyFTP::CloseComms() {
+  ForgetAll();
   client_.Disconnect();
   return true;
 }
 
 bool TToppyFTP::ResetToppy() {
+  ForgetAll();
   return client_.SendCommand("SITE REBOOT");
 }
 
+// The tick comes between the steps of a statement, when the server may have dropped a quiet
+// connection or another client may be at work: the steps after it ask afresh.
 bool TToppyFTP::KeepConnectionAlive() {
+  ForgetAll();
   return client_.SendCommand("REST 0");
 }
 
@@ -48,19 +54,57 @@ bool TToppyFTP::LoadNewFirmware(const std::string& path) {
   return CopyFile(path, kFirmwareFolder);
 }
 
+template <class TOperation>
+bool TToppyFTP::Guarded(TOperation&& operation) {
+  try {
+    if (operation()) return true;
+  } catch (...) {
+    ForgetAll();
+    throw;
+  }
+  ForgetAll();
+  return false;
+}
+
+// A folder that a successful command of this statement left current is not asked for again,
+// as long as the connection that made it current lasts.
 bool TToppyFTP::ChangeToParentDir(const std::string& path) {
   const std::string folder = FtpFolderOf(path);
-  if (folder.empty() || !client_.SetCurrentDirectory(folder)) return false;
-  return SameTextIgnoringCase(client_.GetCurrentDirectory(), folder);
+  if (folder.empty()) return false;
+  memory_.Refresh();
+  if (memory_.IsIn(folder) && client_.Connected()) return true;
+  memory_.InFolder("");
+  const bool changed = Guarded([&] {
+    return client_.SetCurrentDirectory(folder) &&
+           SameTextIgnoringCase(client_.GetCurrentDirectory(), folder);
+  });
+  if (changed) memory_.InFolder(folder);
+  return changed;
+}
+
+const std::vector<std::string>* TToppyFTP::ListingOf(const std::string& receiverPath) {
+  memory_.Refresh();
+  const std::string folder = FtpFolderOf(receiverPath);
+  const std::vector<std::string>* held = memory_.Listing(folder);
+  if (held != nullptr) {
+    if (client_.Connected()) return held;
+    ForgetAll();
+  }
+  if (!ChangeToParentDir(receiverPath)) return nullptr;
+  Guarded([&] {
+    memory_.Listed(folder, client_.ListCurrentDirectory());
+    return true;
+  });
+  return memory_.Listing(folder);
 }
 
 bool TToppyFTP::IsListed(const std::string& path, const std::string& kind) {
   const std::string receiverPath = UseBackslashes(path);
-  if (!ChangeToParentDir(receiverPath)) return false;
   const std::string name = ReceiverLeafName(receiverPath);
   if (name.empty()) return false;
-  const std::vector<std::string> listing = client_.ListCurrentDirectory();
-  return std::find(listing.begin(), listing.end(), kind + name) != listing.end();
+  const std::vector<std::string>* listing = ListingOf(receiverPath);
+  return listing != nullptr &&
+         std::find(listing->begin(), listing->end(), kind + name) != listing->end();
 }
 
 bool TToppyFTP::FileExists(const std::string& path) {
@@ -71,28 +115,43 @@ bool TToppyFTP::DirectoryExists(const std::string& path) {
   return IsListed(path, kFolderLine);
 }
 
+// A folder changed by the statement is listed afresh when it is next looked at.
 bool TToppyFTP::MkDir(const std::string& path) {
   const std::string receiverPath = UseBackslashes(path);
-  if (!ChangeToParentDir(receiverPath)) return false;
-  return client_.CreateDirectory(ReceiverLeafName(receiverPath));
+  return Guarded([&] {
+    if (!ChangeToParentDir(receiverPath)) return false;
+    const bool made = client_.CreateDirectory(ReceiverLeafName(receiverPath));
+    memory_.DropListing(FtpFolderOf(receiverPath));
+    return made;
+  });
 }
 
 bool TToppyFTP::DeleteFile(const std::string& path) {
   const std::string receiverPath = UseBackslashes(path);
-  if (!ChangeToParentDir(receiverPath)) return false;
-  return client_.DeleteFile(ReceiverLeafName(receiverPath)) && !FileExists(receiverPath);
+  return Guarded([&] {
+    if (!ChangeToParentDir(receiverPath)) return false;
+    const bool deleted = client_.DeleteFile(ReceiverLeafName(receiverPath));
+    memory_.DropListing(FtpFolderOf(receiverPath));
+    return deleted && !FileExists(receiverPath);
+  });
 }
 
 bool TToppyFTP::RmDir(const std::string& path) {
   const std::string receiverPath = UseBackslashes(path);
-  if (!ChangeToParentDir(receiverPath)) return false;
-  return client_.RemoveDirectory(ReceiverLeafName(receiverPath)) && !DirectoryExists(receiverPath);
+  return Guarded([&] {
+    if (!ChangeToParentDir(receiverPath)) return false;
+    const bool removed = client_.RemoveDirectory(ReceiverLeafName(receiverPath));
+    memory_.DropListing(FtpFolderOf(receiverPath));
+    return removed && !DirectoryExists(receiverPath);
+  });
 }
 
 bool TToppyFTP::CopyFile(const std::string& source, const std::string& destination) {
   leftBehind_.clear();
-  if (IsReceiverPath(destination) && !HoldsHash(source)) return Upload(source, destination);
-  if (IsReceiverPath(source) && !HoldsHash(destination)) return Download(source, destination);
+  if (IsReceiverPath(destination) && !HoldsHash(source))
+    return Guarded([&] { return Upload(source, destination); });
+  if (IsReceiverPath(source) && !HoldsHash(destination))
+    return Guarded([&] { return Download(source, destination); });
   return false;
 }
 
@@ -101,7 +160,10 @@ bool TToppyFTP::Upload(const std::string& source, const std::string& destination
   if (!ChangeToParentDir(target)) return false;
   const std::string name = target.back() == '\\' ? LocalLeafName(source) : ReceiverLeafName(target);
   if (name.empty()) return false;
-  return PutThroughTemporaryName(source, FtpPathIn(FtpFolderOf(target), name));
+  const std::string folder = FtpFolderOf(target);
+  if (!PutThroughTemporaryName(source, FtpPathIn(folder, name))) return false;
+  memory_.Added(folder, kFileLine + name);
+  return true;
 }
 
 // The file goes up under a temporary name beside its target and takes the target's place only
@@ -119,6 +181,7 @@ bool TToppyFTP::PutThroughTemporaryName(const std::string& source, const std::st
     case TRename::kRenamed:
       return true;
     case TRename::kRefused:
+      ForgetAll();
       DeleteQuietly(temporaryName);
       return client_.PutFile(source, remote);
     case TRename::kTargetKept:
@@ -167,7 +230,7 @@ bool TToppyFTP::Download(const std::string& source, const std::string& destinati
   std::replace(remote.begin(), remote.end(), '\\', '/');
   // Data the server sent in place of the file is refused and leaves nothing at the
   // destination: the transfer took place and failed, which the end of the copy reports.
-  client_.GetFile(remote, destination);
+  if (!client_.GetFile(remote, destination)) ForgetAll();
   return true;
 }
 
@@ -175,8 +238,10 @@ std::vector<std::string> TToppyFTP::MatchingFiles(const std::string& path) {
   const std::string receiverPath = UseBackslashes(path);
   std::vector<std::string> names;
   const std::string pattern = ReceiverLeafName(receiverPath);
-  if (pattern.empty() || !ChangeToParentDir(receiverPath)) return names;
-  for (const std::string& line : client_.ListCurrentDirectory()) {
+  if (pattern.empty()) return names;
+  const std::vector<std::string>* listing = ListingOf(receiverPath);
+  if (listing == nullptr) return names;
+  for (const std::string& line : *listing) {
     if (!StartsWith(line, kFileLine)) continue;
     const std::string name = line.substr(kFileLine.size());
     if (IsSafeLocalName(name) && MatchWildcard(name, pattern)) names.push_back(name);
@@ -185,3 +250,17 @@ std::vector<std::string> TToppyFTP::MatchingFiles(const std::string& path) {
 }
 
 std::string TToppyFTP::TakeLinkFailure() { return client_.TakeLinkFailure(); }
+// Held above, so read afresh here, in the folder a command of the statement may have left
+// current.
+std::optional<std::vector<std::string>> TToppyFTP::ListingOfFolder(const std::string& path) {
+  const std::string receiverPath = UseBackslashes(path);
+  memory_.DropListing(FtpFolderOf(receiverPath));
+  const std::vector<std::string>* listing = ListingOf(receiverPath);
+  if (listing == nullptr) return std::nullopt;
+  return *listing;
+}
+
+void TToppyFTP::ForgetAll() {
+  memory_.Forget();
+  if (onForget_) onForget_();
+}

@@ -1,11 +1,17 @@
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "ftp/FtpStatementMemory.h"
 
 class TFtpClient;
 
 // The receiver operations over FTP. Receiver paths begin with "#:" and use "\" or "/" as
-// separators; each operation first makes the folder of its path the server's current folder.
+// separators; each operation first makes the folder of its path the server's current folder,
+// unless a successful command of the same statement left it current. Within one statement a
+// folder's listing is asked for once; the check after a delete or a folder removal lists afresh.
 // Exceptions of the client pass through to the caller. The client is not owned.
 class TToppyFTP {
  public:
@@ -29,11 +35,22 @@ class TToppyFTP {
   // name (as #:\ProgramFiles\*.tap), in listing order. Names that could not be used as a local
   // file name (holding a separator, "." or "..") are left out.
   std::vector<std::string> MatchingFiles(const std::string& path);
+  // A fresh listing of the path's folder, its lines ("D: {name}", "F: {name}") as FileExists
+  // and DirectoryExists read them; nothing when that folder cannot be made the current one.
+  std::optional<std::vector<std::string>> ListingOfFolder(const std::string& path);
 
   bool ChangeToParentDir(const std::string& path);
 
   // What broke the connection or refused the work since the last call (see TFtpClient).
   std::string TakeLinkFailure();
+
+  // Between the two, answers of the server are held and used again; outside a statement every
+  // operation asks afresh.
+  void BeginStatement() { memory_.BeginStatement(); }
+  void EndStatement() { memory_.EndStatement(); }
+  // Called whenever the server's state may have changed in ways the link cannot tell (a
+  // failure, a keep-alive, a restart, a new connection), so that what is held above goes too.
+  void WhenForgetting(std::function<void()> handler) { onForget_ = std::move(handler); }
 
   // Where the last upload left its whole new file because the old file was deleted but the new
   // one could not take its name ("#:\ProgramFiles\A.tap.~sm"); empty when it did not.
@@ -41,6 +58,14 @@ class TToppyFTP {
 
  private:
   bool IsListed(const std::string& path, const std::string& kind);
+  // The listing of the path's folder: the one held for the statement, else a fresh one, held
+  // from then on. Nothing when the folder cannot be made current.
+  const std::vector<std::string>* ListingOf(const std::string& receiverPath);
+  // Runs an operation whose false answer is a failure; a failure, answered or raised, forgets
+  // what the statement learnt of the server.
+  template <class TOperation>
+  bool Guarded(TOperation&& operation);
+  void ForgetAll();
   bool Upload(const std::string& source, const std::string& destination);
   bool Download(const std::string& source, const std::string& destination);
   enum class TRename { kRenamed, kRefused, kTargetKept, kLeftBehind };
@@ -49,5 +74,7 @@ class TToppyFTP {
   bool DeleteQuietly(const std::string& name);
 
   TFtpClient& client_;
+  TFtpStatementMemory memory_;
+  std::function<void()> onForget_;
   std::string leftBehind_;
 };

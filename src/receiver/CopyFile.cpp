@@ -1,9 +1,8 @@
-#include "app/RunState.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverPath.h"
+#include "receiver/ReceiverRunState.h"
 #include "receiver/UploadRoom.h"
-#include "settings/FallbackFolders.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
@@ -12,6 +11,8 @@
 #include "util/TextRoutines.h"
 
 namespace {
+
+TTemporaryFolderRule temporaryFolderRule;
 
 constexpr std::size_t kDestinationLimit = 100;
 constexpr std::size_t kMarkerCut = 100;
@@ -47,7 +48,7 @@ void CopyEveryMatch(int count, const std::string& destination, bool noOverwrite)
     ToggleDisplayProgress();
     // No new copy starts while the user decides whether to abort.
     WaitUntil([] { return MainForm == nullptr || !MainForm->AYS->Visible(); });
-    RouteCopy(RunState.FileList[i] + kSeparator + destination, noOverwrite);
+    RouteCopy(ReceiverRun.FileList[i] + kSeparator + destination, noOverwrite);
   }
 }
 
@@ -80,25 +81,29 @@ void DoCopyFile(const std::string& argument) {
   const int count = ExpandWildcard(source);
   if (count == 0) {
     ShowProgressMsg("Error: Unable to locate any files satisfying \"" + source + "\"", true, 5);
-    RunState.InstallFailed = true;
+    ReceiverRun.InstallFailed = true;
     return;
   }
   CopyEveryMatch(count, destination, noOverwrite);
 }
 
+void SetTemporaryFolderRule(TTemporaryFolderRule rule) {
+  temporaryFolderRule = std::move(rule);
+}
+
 // In the package folder, unless it is read-only; then in the user's own folder for the package.
 std::string TemporaryCopyPath() {
-  if (FolderTakesFiles(RunState.AppDir)) return RunState.AppDir + kTemporaryName;
-  const std::string fallback = FallbackStateFolder(RunState.AppDir);
-  return (fallback.empty() ? RunState.AppDir : fallback) + kTemporaryName;
+  const std::string folder =
+      temporaryFolderRule ? temporaryFolderRule(ReceiverRun.AppDir) : ReceiverRun.AppDir;
+  return folder + kTemporaryName;
 }
 
 bool LocalSourceAllowed(const std::string& source) {
-  return source == TemporaryCopyPath() || LocalSourceInside(source, RunState.AppDir);
+  return source == TemporaryCopyPath() || LocalSourceInside(source, ReceiverRun.AppDir);
 }
 
 bool LocalTargetAllowed(const std::string& target) {
-  return target == TemporaryCopyPath() || LocalTargetInside(target, RunState.AppDir);
+  return target == TemporaryCopyPath() || LocalTargetInside(target, ReceiverRun.AppDir);
 }
 
 void RouteCopy(const std::string& text, bool noOverwrite) {

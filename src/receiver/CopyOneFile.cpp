@@ -1,13 +1,16 @@
 #include <memory>
 
-#include "app/RunState.h"
 #include "receiver/ActionReports.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
+#include "receiver/HeldSearch.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverRunState.h"
+#include "receiver/ToppyLink.h"
 #include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 
@@ -16,7 +19,7 @@ namespace {
 constexpr int kUsbPollMs = 100;
 
 void ShowCopyPercent(int percent) {
-  if (RunState.MsgTime > 0 && RunState.DisplayProgress)
+  if (DisplayRun.MsgTime > 0 && DisplayRun.DisplayProgress)
     ShowHelpText("Copy " + std::to_string(percent) + "% complete");
 }
 
@@ -28,7 +31,7 @@ bool FolderExists(const std::string& folder) {
 // relative local path is really looked for.
 bool SourcePresent(const std::string& source) {
   if (AnyFileExists(source)) return true;
-  if (!Demonstration()) return false;
+  if (!IsDemonstration()) return false;
   return source.find(':') != std::string::npos || (!source.empty() && source.front() == '/');
 }
 
@@ -36,7 +39,7 @@ bool SourcePresent(const std::string& source) {
 // modes wait inside the percentage call or not at all.
 class TCopyPollTick {
  public:
-  TCopyPollTick() : active_(RunState.CommsMode == 1) {
+  TCopyPollTick() : active_(ActiveToppyLink().PollsCopyProgress()) {
     if (active_) id_ = Loop().StartTimer(kUsbPollMs, [] {});
   }
   ~TCopyPollTick() {
@@ -56,14 +59,14 @@ void WaitForCopy() {
   for (;;) {
     Loop().ProcessPendingEvents();
     ShowCopyPercent(ToppyCopyProgress());
-    if (RunState.CopyFinished) return;
+    if (ReceiverRun.CopyFinished) return;
     tick.Wait();
   }
 }
 
 // The local side of a real copy stays in the package, whatever links or ".." it holds.
 bool LocalSideAllowed(const std::string& source, const std::string& destination) {
-  if (Demonstration()) return true;
+  if (IsDemonstration()) return true;
   return IsReceiverSide(source) ? LocalTargetAllowed(destination) : LocalSourceAllowed(source);
 }
 
@@ -73,18 +76,18 @@ bool CopyAndWait(const std::string& source, const std::string& destination, bool
   if (!LocalSideAllowed(source, destination)) return false;
   std::unique_ptr<TLocalReplacement> download;
   std::string target = destination;
-  if (!Demonstration() && IsReceiverSide(source)) {
+  if (!IsDemonstration() && IsReceiverSide(source)) {
     download = std::make_unique<TLocalReplacement>(destination);
     if (!download->Valid()) return false;
     target = download->TempPath();
   }
   // An upload that cannot fit beside the file it replaces is not started.
-  if (!Demonstration() && IsReceiverSide(destination) && !TakeRoomForUpload(source)) return false;
+  if (!IsDemonstration() && IsReceiverSide(destination) && !TakeRoomForUpload(source)) return false;
   if (!ToppyCopyFile(source, target)) return false;
   WaitForCopy();
-  if (RunState.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
-  if (download && !RunState.CopyFailed && !download->Commit(noOverwrite))
-    RunState.CopyFailed = true;
+  if (DisplayRun.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
+  if (download && !ReceiverRun.CopyFailed && !download->Commit(noOverwrite))
+    ReceiverRun.CopyFailed = true;
   return true;
 }
 
@@ -94,6 +97,17 @@ void ReportLeftBehind() {
   const std::string left = ToppyLeftUnderTemporaryName();
   if (!left.empty())
     AddLogLine("The complete new file was left on the receiver as " + Quoted(left));
+}
+
+// A copy that ended well leaves its file where the statement's listing can show it; one that
+// failed may have left anything on either side, so both folders are listed afresh.
+void NoteCopyOutcome(const std::string& source, const std::string& destination, bool copied) {
+  if (copied) {
+    if (IsReceiverSide(destination)) NoteCopiedTo(destination);
+    return;
+  }
+  if (IsReceiverSide(source)) ForgetFolderOf(source);
+  if (IsReceiverSide(destination)) ForgetFolderOf(destination);
 }
 
 }  // namespace
@@ -116,11 +130,11 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   }
 
   ShowRoutine("Checking that directory " + Quoted(folder) + " exists");
-  if (!FolderExists(folder) && !Demonstration()) {
+  if (!FolderExists(folder) && !IsDemonstration()) {
     ShowFailure("Error: Destination directory " + Quoted(folder) + " does not exist");
     return;
   }
-  if (noOverwrite && !Demonstration() && AnyFileExists(destination)) {
+  if (noOverwrite && !IsDemonstration() && AnyFileExists(destination)) {
     ShowRoutine(destination + " already exists and not overwritten");
     return;
   }
@@ -130,16 +144,18 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   }
 
   ShowRoutine("Copying " + what);
-  RunState.CopyFinished = false;
-  RunState.CopyFailed = false;
-  RunState.CopyProgress = 0;
+  ReceiverRun.CopyFinished = false;
+  ReceiverRun.CopyFailed = false;
+  ReceiverRun.CopyProgress = 0;
   ShowCopyPercent(0);
-  if (!CopyAndWait(source, destination, noOverwrite)) {
+  const bool started = CopyAndWait(source, destination, noOverwrite);
+  NoteCopyOutcome(source, destination, started && !ReceiverRun.CopyFailed);
+  if (!started) {
     // No copy is under way, and a wait for its end (closing the program) must not hang.
-    RunState.CopyFinished = true;
+    ReceiverRun.CopyFinished = true;
     ShowFailure("Error: Failed to copy " + what);
     ReportLeftBehind();
-  } else if (RunState.CopyFailed) {
+  } else if (ReceiverRun.CopyFailed) {
     ShowFailure("Failure during copy of " + what);
     ReportLeftBehind();
   } else {

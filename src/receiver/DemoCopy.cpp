@@ -1,6 +1,6 @@
 #include "receiver/DemoCopy.h"
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/EventLoop.h"
 #include "util/Delay.h"
 
@@ -17,21 +17,21 @@ void StopDemoTimer() {
 }
 
 void AdvanceDemoCopy() {
-  RunState.CopyProgress += kStepPercent;
-  if (RunState.CopyProgress < 100) return;
-  RunState.CopyFinished = true;
+  ReceiverRun.CopyProgress += kStepPercent;
+  if (ReceiverRun.CopyProgress < 100) return;
+  ReceiverRun.CopyFinished = true;
   StopDemoTimer();
 }
 }  // namespace
 
 void StartDemoCopy() {
   StopDemoTimer();
-  RunState.CopyProgress = 0;
+  ReceiverRun.CopyProgress = 0;
   timerLoop = &Loop();
   timer = timerLoop->StartTimer(kStepMs, AdvanceDemoCopy);
 }
 
 int DemoCopyStep() {
   Delay(true, kStepMs / 1000.0);
-  return RunState.CopyProgress;
+  return ReceiverRun.CopyProgress;
 }

@@ -1,12 +1,11 @@
 #include <vector>
 
-#include "app/RunState.h"
-#include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
-#include "receiver/LinkObjects.h"
 #include "receiver/ReceiverLink.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/ModeQueries.h"
+#include "receiver/ReceiverRunState.h"
+#include "receiver/ToppyLink.h"
 #include "toolkit/LocalFiles.h"
 #include "toolkit/ProcessExit.h"
 #include "util/TextRoutines.h"
@@ -20,13 +19,11 @@ std::vector<std::string> FindReceiverFiles(const std::string& folder, const std:
   std::vector<std::string> names;
   if (!ToppyDirectoryExists(folder)) return names;
   try {
-    if (RunState.CommsMode == 1)
-      names = UsbComponent().FindFiles(folder + "\\" + pattern, kFileListCapacity);
-    if (RunState.CommsMode == 2) names = FtpLink().MatchingFiles(folder + "\\" + pattern);
+    names = ActiveToppyLink().List(folder + "\\" + pattern, kFileListCapacity);
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
-    RunState.InstallFailed = true;
+    ReceiverRun.InstallFailed = true;
   }
   return names;
 }
@@ -40,9 +37,9 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 }  // namespace
 
 int ExpandWildcard(const std::string& pattern) {
-  for (std::string& entry : RunState.FileList) entry.clear();
+  for (std::string& entry : ReceiverRun.FileList) entry.clear();
   const bool onReceiver = StartsWith(pattern, "#:");
-  if (onReceiver && RunState.CommsMode != 1 && RunState.CommsMode != 2) return 0;
+  if (onReceiver && IsDemonstration()) return 0;
   const std::size_t cut = LastSeparator(pattern);
   // Without a separator there is no folder to search.
   if (cut == std::string::npos) return 0;
@@ -50,7 +47,7 @@ int ExpandWildcard(const std::string& pattern) {
   int count = 0;
   for (const std::string& name : FindFiles(folder, pattern.substr(cut + 1))) {
     if (count == kFileListCapacity) break;
-    RunState.FileList[count++] = folder + "\\" + name;
+    ReceiverRun.FileList[count++] = folder + "\\" + name;
   }
   return count;
 }

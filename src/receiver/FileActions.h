@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // The script's file statements, given the text after the keyword, trimmed. A failure reports
@@ -20,6 +21,11 @@ void RouteCopy(const std::string& text, bool noOverwrite);
 void CopyOneFile(const std::string& source, const std::string& destination, bool noOverwrite);
 // The local file through which a copy from receiver to receiver passes.
 std::string TemporaryCopyPath();
+// The folder that takes the temporary file for a package folder: the package folder when it
+// takes files, else the user's own folder for the package, which the settings layer knows. The
+// program's entry hands the rule down; without one the package folder is used.
+using TTemporaryFolderRule = std::function<std::string(const std::string& packageFolder)>;
+void SetTemporaryFolderRule(TTemporaryFolderRule rule);
 // The local side of a copy that the package names stays inside the package folder; the
 // program's own temporary file may lie elsewhere.
 bool LocalSourceAllowed(const std::string& source);

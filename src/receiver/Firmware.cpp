@@ -2,15 +2,16 @@
 
 #include <optional>
 
-#include "app/RunState.h"
 #include "ftp/ToppyFTP.h"
 #include "receiver/ActionReports.h"
 #include "receiver/FirmwareLoader.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
 #include "util/Delay.h"
 
@@ -22,7 +23,7 @@ constexpr double kReleaseSeconds = 3;
 
 std::string FirmwarePathOf(const std::string& argument) {
   if (argument.find_first_of("/\\") == std::string::npos)
-    return RunState.AppDir + "Source\\" + argument;
+    return ReceiverRun.AppDir + "Source\\" + argument;
   return argument;
 }
 
@@ -31,7 +32,7 @@ std::string FirmwarePathOf(const std::string& argument) {
 bool IsFirmwareFile(const std::string& path) {
   const std::size_t at = path.find(".tfd");
   return at != std::string::npos && at + 4 == path.size() && LocalFileExists(path) &&
-         LocalSourceInside(path, RunState.AppDir);
+         LocalSourceInside(path, ReceiverRun.AppDir);
 }
 
 std::string SystemPath(const std::string& path) {
@@ -43,16 +44,16 @@ std::string SystemPath(const std::string& path) {
 // comes first and leaves the link open for the statements that follow.
 void HandOverByUsb(const std::string& path) {
   TLoaderCommand loader;
-  if (!RunState.TestMode && !PrepareFirmwareLoader(path, loader)) return;
+  if (!ReceiverRun.TestMode && !PrepareFirmwareLoader(path, loader)) return;
   CloseToppyLink();
   Delay(true, kReleaseSeconds);
-  if (RunState.TestMode) return;
+  if (ReceiverRun.TestMode) return;
   RunFirmwareLoader(loader);
 }
 
 void HandOverByFtp(const std::string& path) {
-  ShowProgressMsg("Firmware download initiated", false, RunState.MsgTime);
-  if (RunState.TestMode) return;
+  ShowProgressMsg("Firmware download initiated", false, DisplayRun.MsgTime);
+  if (ReceiverRun.TestMode) return;
   const auto loaded = Shielded(
       kHandOverFailure, std::optional<bool>(),
       [&] { return std::optional<bool>(FtpLink().LoadNewFirmware(SystemPath(path))); }, true);
@@ -67,16 +68,18 @@ void DoLoadFw(const std::string& argument) {
     ShowFailure("Invalid/Missing firmware file");
     return;
   }
-  if (!LocalFileExists(RunState.AppDir + kDownloadProgram)) {
+  if (!LocalFileExists(ReceiverRun.AppDir + kDownloadProgram)) {
     ShowFailure("Missing TFDown.exe file");
     return;
   }
   ToppyLoadFirmware(path);
 }
 
-void ToppyLoadFirmware(const std::string& firmwarePath) {
-  if (RunState.CommsMode == 1)
-    ShieldedStep(
-        kHandOverFailure, [&] { HandOverByUsb(firmwarePath); }, true);
-  if (RunState.CommsMode == 2) HandOverByFtp(firmwarePath);
+void HandOverFirmwareByUsb(const std::string& firmwarePath) {
+  ShieldedStep(
+      kHandOverFailure, [&] { HandOverByUsb(firmwarePath); }, true);
+}
+
+void HandOverFirmwareByFtp(const std::string& firmwarePath) {
+  HandOverByFtp(firmwarePath);
 }

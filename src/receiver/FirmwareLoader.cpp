@@ -3,10 +3,9 @@
 #include <filesystem>
 #include <map>
 
-#include "app/RunState.h"
 #include "receiver/ActionReports.h"
 #include "receiver/LoaderEndings.h"
-#include "settings/LoaderSetting.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
 #include "toolkit/ProgramSearch.h"
@@ -26,6 +25,8 @@ const char* const kPackageLoaderIgnored =
 const char* const kOutputHeading = "Output of the firmware loader:";
 constexpr std::size_t kOutputLines = 50;
 
+TLoaderSettingSource loaderSettings;
+
 void ShowLoaderFailure(const std::string& setting, const std::string& status) {
   ShowFailure("Firmware loader " + setting + " failed: " + status);
 }
@@ -40,7 +41,7 @@ std::string AbsoluteSystemPath(const std::string& path) {
 }
 
 std::string PackageFolder() {
-  std::string folder = AbsoluteSystemPath(RunState.AppDir);
+  std::string folder = AbsoluteSystemPath(ReceiverRun.AppDir);
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
@@ -74,9 +75,14 @@ void LogOutput(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+void SetLoaderSettingSource(TLoaderSettingSource source) {
+  loaderSettings = std::move(source);
+}
+
 bool PrepareFirmwareLoader(const std::string& firmwarePath, TLoaderCommand& command) {
-  if (PackageNamesFirmwareLoader()) AddLogLine(kPackageLoaderIgnored);
-  command.Setting = FirmwareLoaderSetting();
+  if (loaderSettings.PackageNamesLoader && loaderSettings.PackageNamesLoader())
+    AddLogLine(kPackageLoaderIgnored);
+  command.Setting = loaderSettings.Setting ? loaderSettings.Setting() : std::string();
   if (command.Setting.empty()) {
     ShowFailure(kNoLoader);
     return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@ struct TLoaderCommand {
   std::string Program;
   std::vector<std::string> Arguments;
 };
+
+// Where the loader's setting comes from: the user's own settings file, which the settings
+// layer reads; the program's entry hands it down, since that layer stands above this one.
+struct TLoaderSettingSource {
+  // The loader's command line, blanks at both ends removed; empty when none is set.
+  std::function<std::string()> Setting;
+  // The package's own settings file names a loader (which is never used).
+  std::function<bool()> PackageNamesLoader;
+};
+void SetLoaderSettingSource(TLoaderSettingSource source);
 
 // Reads the setting, splits it and looks up its program. On any problem it shows the forced
 // failure, sets the failure flag and returns false; nothing is started and the link is left

@@ -1,4 +1,3 @@
-#include "app/RunState.h"
 #include "receiver/ActionReports.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
@@ -28,12 +27,12 @@ void ServeEvents() {
 void DoDeleteFile(const std::string& argument) {
   ShowRoutine("Deleting: " + argument);
   const std::string path = TargetOf(argument);
-  if (!Demonstration() && !AnyFileExists(path)) {
+  if (!IsDemonstration() && !AnyFileExists(path)) {
     // Nothing to delete is not a failure.
     ShowProgressMsg(Quoted(path) + " did not exist so unable to delete", true, 5);
   } else {
     const bool deleted =
-        Demonstration() || (IsReceiverSide(path) ? ToppyDeleteFile(path) : DeleteLocalFile(path));
+        IsDemonstration() || (IsReceiverSide(path) ? ToppyDeleteFile(path) : DeleteLocalFile(path));
     if (deleted)
       ShowRoutine("Successfully deleted " + Quoted(path));
     else
@@ -50,7 +49,7 @@ void DoMkDir(const std::string& argument) {
   } else {
     ShowRoutine("Making directory " + Quoted(path));
     const bool made =
-        Demonstration() || (IsReceiverSide(path) ? ToppyCreateDir(path) : MakeLocalFolder(path));
+        IsDemonstration() || (IsReceiverSide(path) ? ToppyCreateDir(path) : MakeLocalFolder(path));
     if (made)
       ShowRoutine("Succesfully made directory " + Quoted(path));
     else
@@ -61,12 +60,12 @@ void DoMkDir(const std::string& argument) {
 
 void DoRmDir(const std::string& argument) {
   const std::string path = TargetOf(argument);
-  if (!Demonstration() && !FolderExists(path)) {
+  if (!IsDemonstration() && !FolderExists(path)) {
     ShowRoutine("Directory " + Quoted(path) + " already deleted");
   } else {
     ShowRoutine("Deleting directory " + Quoted(path));
     const bool removed =
-        Demonstration() || (IsReceiverSide(path) ? ToppyRemoveDir(path) : RemoveLocalFolder(path));
+        IsDemonstration() || (IsReceiverSide(path) ? ToppyRemoveDir(path) : RemoveLocalFolder(path));
     if (removed)
       ShowRoutine("Succesfully deleted directory " + Quoted(path));
     else

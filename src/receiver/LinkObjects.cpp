@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
 #include "receiver/UsbLinkOps.h"
 
 TUsbLinkOps& UsbComponent() {
@@ -11,6 +11,6 @@ TUsbLinkOps& UsbComponent() {
 }
 
 TToppyFTP& FtpLink() {
-  if (RunState.ToppyFtp) return *RunState.ToppyFtp;
+  if (ReceiverRun.ToppyFtp) return *ReceiverRun.ToppyFtp;
   throw std::logic_error("the FTP receiver link has not been created");
 }

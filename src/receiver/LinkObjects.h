@@ -8,3 +8,6 @@ class TUsbLinkOps;
 // shielded call reports it as that operation's failure.
 TUsbLinkOps& UsbComponent();
 TToppyFTP& FtpLink();
+
+// Runs or stops the window's keep-alive timer of an open FTP connection.
+void SetKeepAlive(bool running);

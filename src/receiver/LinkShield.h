@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
 
-#include "app/RunState.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/ProcessExit.h"
 #include "ui/MessagePanes.h"
 
@@ -21,7 +21,7 @@ TResult Shielded(const char* failureText, TResult fixedResult, TCall&& call, boo
   if (result) return *result;
   SayLinkFailure();
   ShowProgressMsg(failureText, force, 5);
-  RunState.InstallFailed = true;
+  ReceiverRun.InstallFailed = true;
   return fixedResult;
 }
 

@@ -2,34 +2,27 @@
 
 #include <utility>
 
-#include "app/RunState.h"
 #include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
-#include "receiver/DemoCopy.h"
-#include "receiver/LinkObjects.h"
+#include "receiver/HeldSearch.h"
 #include "receiver/LinkShield.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/ReceiverRunState.h"
+#include "receiver/StatementListings.h"
+#include "receiver/ToppyLink.h"
 #include "toolkit/LocalFiles.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
 
 namespace {
 
-// One file operation: the demonstration answer in mode 0, else the link's answer, shielded.
-// A USB link that was released (after a firmware hand-over) answers false with the
-// operation's failure message: nothing may use the released component.
-template <class TUsbCall, class TFtpCall>
-bool Dispatch(const char* failureText, bool demoResult, bool fixedResult, TUsbCall usbCall,
-              TFtpCall ftpCall) {
-  switch (RunState.CommsMode) {
-    case 1: {
-      const bool result = UsbLink() != nullptr ? fixedResult : false;
-      return Shielded(failureText, result, [&] { return usbCall(UsbComponent()); });
-    }
-    case 2:
-      return Shielded(failureText, fixedResult, [&] { return ftpCall(FtpLink()); });
-    default:
-      return demoResult;
-  }
+// One file operation through the picked link, shielded. A USB link that was released (after a
+// firmware hand-over) answers false with the operation's failure message: nothing may use the
+// released component. The demonstration link answers without raising.
+template <class TCall>
+bool Dispatch(const char* failureText, bool fixedResult, TCall call) {
+  TToppyLink& link = ActiveToppyLink();
+  const bool result = link.Reachable() ? fixedResult : false;
+  return Shielded(failureText, result, [&] { return call(link); });
 }
 
 // The link is handed local paths in the system's form.
@@ -41,10 +34,8 @@ std::string ForLink(const std::string& path) {
 bool DirectoryTest(const std::string& receiverPath, bool resultAfterException) {
   std::string path = receiverPath;
   if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return Dispatch(
-      "DirectoryExists exception failure", false, resultAfterException,
-      [&](TUsbLinkOps& usb) { return usb.DirectoryExists(path); },
-      [&](TToppyFTP& ftp) { return ftp.DirectoryExists(path); });
+  return Dispatch("DirectoryExists exception failure", resultAfterException,
+                  [&](TToppyLink& link) { return link.FolderExists(path); });
 }
 
 }  // namespace
@@ -58,78 +49,44 @@ bool ToppyDirectoryFound(const std::string& receiverPath) {
 }
 
 bool ToppyFileExists(const std::string& receiverPath) {
-  return Dispatch(
-      "FileExists exception failure", false, true,
-      [&](TUsbLinkOps& usb) { return usb.FileExists(receiverPath); },
-      [&](TToppyFTP& ftp) { return ftp.FileExists(receiverPath); });
+  return Dispatch("FileExists exception failure", true, [&](TToppyLink& link) { return link.FileExists(receiverPath); });
 }
 
 bool ToppyCreateDir(const std::string& receiverPath) {
-  return Dispatch(
-      "CreateDir exception failure", false, true,
-      [&](TUsbLinkOps& usb) { return usb.CreateDir(receiverPath); },
-      [&](TToppyFTP& ftp) { return ftp.MkDir(receiverPath); });
+  ForgetFolderOf(receiverPath);
+  return Dispatch("CreateDir exception failure", true, [&](TToppyLink& link) { return link.MakeFolder(receiverPath); });
 }
 
 bool ToppyRemoveDir(const std::string& receiverPath) {
-  return Dispatch(
-      "RemoveDir exception failure", false, true,
-      [&](TUsbLinkOps& usb) { return usb.RemoveDir(receiverPath); },
-      [&](TToppyFTP& ftp) { return ftp.RmDir(receiverPath); });
+  // The folder's own listing goes, and its parent's, which listed it.
+  std::string folder = receiverPath;
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  ForgetFolderOf(folder);
+  ForgetFolderOf(folder + "\\");
+  return Dispatch("RemoveDir exception failure", true, [&](TToppyLink& link) { return link.RemoveFolder(receiverPath); });
 }
 
 bool ToppyDeleteFile(const std::string& receiverPath) {
-  return Dispatch(
-      "Delete file exception failure", false, false,
-      [&](TUsbLinkOps& usb) { return usb.DeleteFile(receiverPath); },
-      [&](TToppyFTP& ftp) { return ftp.DeleteFile(receiverPath); });
+  ForgetFolderOf(receiverPath);
+  return Dispatch("Delete file exception failure", false, [&](TToppyLink& link) { return link.Delete(receiverPath); });
 }
 
 bool ToppyCopyFile(const std::string& source, const std::string& destination) {
-  if (RunState.CommsMode != 1 && RunState.CommsMode != 2) {
-    StartDemoCopy();
-    return true;
-  }
   const std::string from = ForLink(source);
   const std::string to = ForLink(destination);
-  const bool started = Dispatch(
-      "File copy exception failure", true, false,
-      [&](TUsbLinkOps& usb) { return usb.CopyFile(from, to); },
-      [&](TToppyFTP& ftp) { return ftp.CopyFile(from, to); });
-  // Over FTP the transfer is over when the call returns, whatever it answered.
-  if (RunState.CommsMode == 2) RunState.CopyFinished = true;
-  return started;
+  return Dispatch("File copy exception failure", false,
+                  [&](TToppyLink& link) { return link.Copy(from, to); });
 }
 
 int ToppyCopyProgress() {
-  switch (RunState.CommsMode) {
-    case 1:
-      if (UsbLink() == nullptr) {
-        // The component is gone, and with it any end notice: the copy cannot finish well.
-        RunState.CopyFailed = true;
-        RunState.CopyFinished = true;
-        return 0;
-      }
-      try {
-        return UsbLink()->CopyPercent();
-      } catch (const EProcessExit&) {
-        throw;
-      } catch (...) {
-        return 0;
-      }
-    case 2:
-      return 100;
-    default:
-      return DemoCopyStep();
-  }
+  return ActiveToppyLink().CopyProgress();
 }
 
 // Asking costs one exchange and reports nothing: when it fails, the copy goes ahead unchecked,
 // and a full disk still cannot harm the file it replaces.
 std::optional<uint64_t> ToppyFreeSpace() {
-  if (RunState.CommsMode != 1 || UsbLink() == nullptr) return std::nullopt;
   try {
-    return UsbLink()->FreeSpace();
+    return ActiveToppyLink().FreeSpace();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
@@ -139,9 +96,7 @@ std::optional<uint64_t> ToppyFreeSpace() {
 
 std::string ToppyLeftUnderTemporaryName() {
   try {
-    if (RunState.CommsMode == 1 && UsbLink() != nullptr) return UsbLink()->LeftUnderTemporaryName();
-    if (RunState.CommsMode == 2 && RunState.ToppyFtp)
-      return RunState.ToppyFtp->LeftUnderTemporaryName();
+    return ActiveToppyLink().LeftUnderTemporaryName();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
@@ -156,11 +111,13 @@ bool AnyFileExists(const std::string& path) {
 
 void ToppyReset() {
   bool done = true;
-  if (!RunState.TestMode && RunState.CommsMode == 1)
-    done = ShieldedStep("Reboot exception failure", [] { UsbComponent().ResetReceiver(); });
-  if (!RunState.TestMode && RunState.CommsMode == 2)
-    done = ShieldedStep("Reboot exception failure", [] { FtpLink().ResetToppy(); });
-  if (done) ShowProgressMsg("Toppy has been instructed to reboot", false, RunState.MsgTime);
+  if (!ReceiverRun.TestMode)
+    done = ShieldedStep("Reboot exception failure", [] { ActiveToppyLink().Restart(); });
+  if (done) ShowProgressMsg("Toppy has been instructed to reboot", false, DisplayRun.MsgTime);
+}
+
+void ToppyLoadFirmware(const std::string& firmwarePath) {
+  ActiveToppyLink().HandOverFirmware(firmwarePath);
 }
 
 namespace {
@@ -179,10 +136,7 @@ void ForgetLinkFailures() {
 void SayLinkFailure() {
   std::string cause = std::exchange(notedFailure, {});
   try {
-    if (cause.empty() && RunState.CommsMode == 1 && UsbLink() != nullptr)
-      cause = UsbLink()->TakeLinkFailure();
-    if (cause.empty() && RunState.CommsMode == 2 && RunState.ToppyFtp)
-      cause = RunState.ToppyFtp->TakeLinkFailure();
+    if (cause.empty()) cause = ActiveToppyLink().TakeLinkFailure();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
@@ -193,12 +147,20 @@ void SayLinkFailure() {
 }
 
 void KeepFTPAlive() {
-  if (RunState.CommsMode != 2 || !RunState.LinkOpen || !RunState.ToppyFtp) return;
+  if (!ReceiverRun.LinkOpen) return;
   try {
-    RunState.ToppyFtp->KeepConnectionAlive();
+    ActiveToppyLink().KeepAlive();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
     // A lost connection shows itself at the next receiver operation.
   }
+}
+
+void BeginToppyStatement() {
+  if (ReceiverRun.ToppyFtp) ReceiverRun.ToppyFtp->BeginStatement();
+}
+
+void EndToppyStatement() {
+  if (ReceiverRun.ToppyFtp) ReceiverRun.ToppyFtp->EndStatement();
 }

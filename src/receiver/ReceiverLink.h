@@ -37,6 +37,10 @@ bool AnyFileExists(const std::string& path);
 void ToppyLoadFirmware(const std::string& firmwarePath);
 // The keep-alive timer's handler.
 void KeepFTPAlive();
+// Within one statement the link may use again what the receiver told it (folders, listings);
+// at its end all that is forgotten, and outside a statement every question is asked afresh.
+void BeginToppyStatement();
+void EndToppyStatement();
 
 // Shows, once, what broke the link or refused the work since it was last shown: the link was
 // lost, the receiver's disk is full, access was denied. Failure messages call it first, so that

@@ -1,6 +1,6 @@
 #include "receiver/ReceiverPath.h"
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/LocalFiles.h"
 #include "util/TextRoutines.h"
 
@@ -11,9 +11,9 @@ namespace {
 std::string PlaceBareName(const std::string& name, TPathRole role) {
   const std::string subfolder = role == TPathRole::Source ? "Source" : "Destination";
   // Any letter case serves: packages are authored on systems that ignore it.
-  if (LocalFolderExists(RunState.AppDir + subfolder))
-    return RunState.AppDir + subfolder + "\\" + name;
-  return RunState.AppDir + name;
+  if (LocalFolderExists(ReceiverRun.AppDir + subfolder))
+    return ReceiverRun.AppDir + subfolder + "\\" + name;
+  return ReceiverRun.AppDir + name;
 }
 
 // Puts "T" after the root marker of every occurrence of marker + "ProgramFiles". The inserted

@@ -1,7 +1,5 @@
 #include "receiver/UsbLinkOps.h"
 
-#include "app/RunState.h"
-
 namespace {
 TUsbLinkFactory factory;
 std::shared_ptr<TUsbLinkOps> current;
@@ -29,6 +27,4 @@ bool CreateUsbLink() {
 
 void ReleaseUsbLink() {
   current.reset();
-  RunState.Receiver.reset();
-  RunState.EventHandler.reset();
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "usb/ListedEntry.h"
+
 // What the receiver facade calls on the USB receiver component. Receiver paths are passed in
 // the form the run writes them ("#:\ProgramFiles\Sub"); the component also takes them without
 // the root marker. Any operation may raise; the facade catches it.
@@ -47,10 +49,20 @@ class TUsbLinkOps {
   // of the path's last part, as #:\ProgramFiles\*.tap, in the receiver's order, at most limit
   // of them: the component's FindFirst and FindNext with attributes 0, closed after use.
   virtual std::vector<std::string> FindFiles(const std::string& pattern, std::size_t limit) = 0;
+
+  // Every entry of a receiver folder (#:\ProgramFiles\Sub\), folders, ".." and hidden entries
+  // included, in the receiver's order; nothing when it cannot be listed or the link does not
+  // list folders.
+  virtual std::optional<std::vector<TListedEntry>> ListFolder(const std::string& /*folder*/) {
+    return std::nullopt;
+  }
+  // What the next CopyFile, when it is an upload, may take as known about the names in its
+  // folder, for that one call.
+  virtual void KnowUploadEntries(TEntryLookup /*known*/) {}
 };
 
 // Makes the USB receiver component with its event handler, wires the component's events to the
-// handler, and keeps both in the run state (Receiver, EventHandler). Installed by the USB layer;
+// handler; the result holds both. Installed by UsbComponentLink;
 // a factory that raises has made nothing that outlives the call.
 using TUsbLinkFactory = std::function<std::shared_ptr<TUsbLinkOps>()>;
 void SetUsbLinkFactory(TUsbLinkFactory factory);

@@ -3,9 +3,11 @@
 #include <array>
 #include <functional>
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
+#include "script/ScriptRunState.h"
 #include "script/ScriptText.h"
 #include "ui/ArrangeWindow.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "util/TextRoutines.h"
@@ -70,20 +72,20 @@ TDirectiveResult MsgTime(TArgument line, bool& error) {
 }
 
 TDirectiveResult DemoMode() {
-  RunState.CommsMode = 0;
+  ReceiverRun.CommsMode = CommsMode::Demonstration;
   MainForm->DemoLabel->Show();
   return TDirectiveResult::Applied;
 }
 
 TDirectiveResult TestMode() {
-  RunState.TestMode = true;
+  ReceiverRun.TestMode = true;
   MainForm->DemoLabel->SetCaption("TEST MODE");
   MainForm->DemoLabel->Show();
   return TDirectiveResult::Applied;
 }
 
 TDirectiveResult DisplayProgressOff() {
-  if (RunState.StatementCount == 0) RunState.DisplayProgress = false;
+  if (ScriptRun.StatementCount == 0) DisplayRun.DisplayProgress = false;
   return TDirectiveResult::Statement;
 }
 
@@ -184,7 +186,7 @@ const std::array<TDirective, 21>& Directives() {
        }},
       {"SaveLog to:", 0,
        [](TArgument, TArgument line, bool&) {
-         RunState.LogFolder = After(line, 11);
+         ScriptRun.LogFolder = After(line, 11);
          return TDirectiveResult::Applied;
        }},
       {"Title:", 0, [](TArgument, TArgument line, bool&) { return Title(line); }},
@@ -193,7 +195,7 @@ const std::array<TDirective, 21>& Directives() {
       {"UseTestMode", 0, [](TArgument, TArgument, bool&) { return TestMode(); }},
       {"AllowExtraCfg", 0,
        [](TArgument, TArgument, bool&) {
-         RunState.AllowExtraCfg = true;
+         ScriptRun.AllowExtraCfg = true;
          return TDirectiveResult::Applied;
        }},
       {"ExtraCfgHelp:", 255,

@@ -1,12 +1,12 @@
 #include "script/ScriptMessage.h"
 
-#include "app/RunState.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
 #include "util/Delay.h"
 #include "util/TextRoutines.h"
 
 void DoShowMessage(const std::string& argument) {
-  double seconds = RunState.MsgTime;
+  double seconds = DisplayRun.MsgTime;
   std::string message;
   const std::size_t open = argument.find('[');
   if (open != std::string::npos) {
@@ -25,6 +25,6 @@ void DoShowMessage(const std::string& argument) {
 
   ShowProgressMsg(Trim(message), true, 0.01);
   if (hasHelp) ShowHelpText(Trim(help));
-  RunState.LastScriptMessage = message;
+  DisplayRun.LastScriptMessage = message;
   Delay(true, seconds);
 }

@@ -1,10 +1,11 @@
 #include "script/ScriptReader.h"
 
-#include "app/RunState.h"
 #include "receiver/ReceiverPath.h"
+#include "receiver/ReceiverRunState.h"
 #include "script/ScriptContent.h"
 #include "script/ScriptDirectives.h"
 #include "script/ScriptLineReader.h"
+#include "script/ScriptRunState.h"
 #include "script/StatementSyntax.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MessagePanes.h"
@@ -34,14 +35,14 @@ bool NextScriptLine(TScriptLineReader& reader, std::string& line) {
 // part. False when reading must stop.
 bool StoreStatement(std::string line, bool& error, TScriptReadObserver* observer) {
   if (observer != nullptr) observer->StatementStoring();
-  if (RunState.TestMode) line = RedirectToTestFolder(line);
-  if (RunState.StatementCount >= kScriptLineCapacity) {
+  if (ReceiverRun.TestMode) line = RedirectToTestFolder(line);
+  if (ScriptRun.StatementCount >= kScriptLineCapacity) {
     error = true;
     ShowProgressMsg(CapacityMessage(line), true, 5);
     return false;
   }
-  ++RunState.StatementCount;
-  RunState.ScriptLines[RunState.StatementCount] = line;
+  ++ScriptRun.StatementCount;
+  ScriptRun.ScriptLines[ScriptRun.StatementCount] = line;
   if (IsValidStatementLine(line)) return true;
   error = true;
   ShowProgressMsg("Error in following configuration file line: " + line, true, 5);
@@ -59,7 +60,7 @@ bool ReadLine(std::string line, bool& error, TScriptReadObserver* observer) {
 }
 
 void ClearScriptLines() {
-  for (auto& entry : RunState.ScriptLines) entry.clear();
+  for (auto& entry : ScriptRun.ScriptLines) entry.clear();
 }
 
 // A file that is no text is refused before any of its lines is applied.

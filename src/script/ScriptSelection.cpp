@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
 #include "script/ScriptLineReader.h"
+#include "script/ScriptRunState.h"
 #include "script/ScriptText.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
@@ -68,7 +69,7 @@ int LetUserChoose(const std::vector<TScriptChoice>& choices) {
     f.CfgSeln->SetFontColor(f.ProgressLabel1->FontColor());
   }
   f.ChosenOptionMemo->SetColor(f.ChosenOptionGroup->Color());
-  RunState.FileChosen = false;
+  ScriptRun.FileChosen = false;
 
   auto selected = [&f, &choices] {
     const int index = f.FileSelect->ItemIndex();
@@ -83,7 +84,7 @@ int LetUserChoose(const std::vector<TScriptChoice>& choices) {
   keepDetailsInStep();
   WaitUntil([&] {
     keepDetailsInStep();
-    return RunState.FileChosen || RunState.AbortAsked;
+    return ScriptRun.FileChosen || ScriptRun.AbortAsked;
   });
   f.CfgSeln->Hide();
   return selected();
@@ -100,13 +101,13 @@ std::vector<std::string> FindOtherScripts() {
 }
 
 void ChooseFile() {
-  RunState.FileChosen = true;
+  ScriptRun.FileChosen = true;
 }
 
 void SelectScriptFile(std::string& path) {
   const std::vector<std::string> names = FindOtherScripts();
-  for (std::size_t n = 0; n < names.size() && n < RunState.FileList.size(); ++n)
-    RunState.FileList[n] = names[n];
+  for (std::size_t n = 0; n < names.size() && n < ReceiverRun.FileList.size(); ++n)
+    ReceiverRun.FileList[n] = names[n];
   if (names.empty()) {
     path.clear();
     return;

@@ -4,7 +4,9 @@
 #include <array>
 #include <string>
 
-#include "app/RunState.h"
+#include "receiver/ModeQueries.h"
+#include "receiver/ReceiverRunState.h"
+#include "script/ScriptRunState.h"
 #include "script/ScriptText.h"
 #include "ui/MessagePanes.h"
 #include "util/TextRoutines.h"
@@ -45,7 +47,7 @@ class TTableBuilder {
   bool Finish() {
     const bool balanced = depth_ == 0;
     if (!balanced) Fail("Not enough \"EndConditional:\" statements in configuration file");
-    RunState.StatementCount = next_;
+    ScriptRun.StatementCount = next_;
     return balanced;
   }
 
@@ -59,7 +61,7 @@ class TTableBuilder {
   bool TooMany() { return Fail("Too many statements in configuration file"); }
 
   bool AddOrdinary(const std::string& line) {
-    RunState.Statements[next_] = line;
+    ScriptRun.Statements[next_] = line;
     if (next_ + 3 >= kStatementCapacity) return TooMany();
     ++next_;
     return true;
@@ -71,8 +73,8 @@ class TTableBuilder {
     if (!Room(3)) return TooMany();
     TLevel& level = levels_[depth_++];
     level = TLevel{next_ + 1, next_ + 2, 0};
-    RunState.Statements[next_] = line;
-    RunState.Statements[next_ + 1].clear();
+    ScriptRun.Statements[next_] = line;
+    ScriptRun.Statements[next_ + 1].clear();
     next_ += 3;
     return true;
   }
@@ -81,7 +83,7 @@ class TTableBuilder {
   // as the statements after a stray "Else:" would otherwise run unconditionally.
   bool SetHelp(const std::string& line) {
     if (depth_ == 0) return Fail("\"Help:\" outside a conditional statement in configuration file");
-    RunState.Statements[levels_[depth_ - 1].help] = Trim(CopyChars(line, 6, 500));
+    ScriptRun.Statements[levels_[depth_ - 1].help] = Trim(CopyChars(line, 6, 500));
     return true;
   }
 
@@ -90,7 +92,7 @@ class TTableBuilder {
     if (!Room(1)) return TooMany();
     TLevel& level = levels_[depth_ - 1];
     level.elseEntry = next_;
-    RunState.Statements[level.jump] = Jump(next_ + 1);
+    ScriptRun.Statements[level.jump] = Jump(next_ + 1);
     ++next_;
     return true;
   }
@@ -98,13 +100,13 @@ class TTableBuilder {
   bool Close() {
     if (depth_ == 0) return Fail("Too many \"EndConditional:\" statements in configuration file");
     const TLevel& level = levels_[--depth_];
-    RunState.Statements[level.elseEntry != 0 ? level.elseEntry : level.jump] = Jump(next_);
+    ScriptRun.Statements[level.elseEntry != 0 ? level.elseEntry : level.jump] = Jump(next_);
     return true;
   }
 
   // In demonstration mode a test of a receiver file becomes a question to the user.
   static std::string DemonstrationForm(const std::string& line) {
-    if (RunState.CommsMode != 0 || !Contains(line, "#:")) return line;
+    if (!IsDemonstration() || !Contains(line, "#:")) return line;
     return "UserConditional: Do you want to simulate \"" + Trim(CopyChars(line, 17, 100)) +
            "\" being present (Y/N)?";
   }
@@ -116,11 +118,11 @@ class TTableBuilder {
 }  // namespace
 
 bool BuildStatementTable(const std::function<void(int entry)>& entryStarting) {
-  for (auto& entry : RunState.Statements) entry.clear();
+  for (auto& entry : ScriptRun.Statements) entry.clear();
   TTableBuilder builder;
-  const int count = std::min(RunState.StatementCount, kScriptLineCapacity);
+  const int count = std::min(ScriptRun.StatementCount, kScriptLineCapacity);
   for (int n = 1; n <= count; ++n) {
-    const std::string line = Trim(RunState.ScriptLines[n]);
+    const std::string line = Trim(ScriptRun.ScriptLines[n]);
     if (line.empty()) continue;
     if (entryStarting) entryStarting(n);
     if (!builder.Add(line)) return false;

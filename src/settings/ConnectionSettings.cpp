@@ -9,11 +9,12 @@
 #include <optional>
 #include <set>
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
 #include "settings/FallbackFolders.h"
 #include "settings/ProfileFile.h"
 #include "settings/ReplacingWrite.h"
 #include "settings/SecretStore.h"
+#include "settings/SettingsRunState.h"
 #include "toolkit/Clock.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
@@ -35,13 +36,13 @@ bool ReadLocalFile(const std::string& path, std::string& content) {
 }
 
 std::filesystem::path PackageSettingsPath() {
-  return std::filesystem::path(RunState.AppDir) / "Stowmaster.ini";
+  return std::filesystem::path(ReceiverRun.AppDir) / "Stowmaster.ini";
 }
 
 // The settings that an earlier run could not save in the package are read from where it saved
 // them instead.
 std::filesystem::path SettingsPath() {
-  const std::filesystem::path fallback = FallbackSettingsPath(RunState.AppDir);
+  const std::filesystem::path fallback = FallbackSettingsPath(ReceiverRun.AppDir);
   std::error_code ec;
   return std::filesystem::exists(fallback, ec) ? fallback : PackageSettingsPath();
 }
@@ -51,7 +52,7 @@ bool PackageTakesSettings() {
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) return access(path.c_str(), W_OK) == 0;
   // A package folder that has gone is an error to report, not a read-only package.
-  return !std::filesystem::is_directory(RunState.AppDir, ec) || FolderTakesFiles(RunState.AppDir);
+  return !std::filesystem::is_directory(ReceiverRun.AppDir, ec) || FolderTakesFiles(ReceiverRun.AppDir);
 }
 
 // Where the settings are saved: the package's file, unless it cannot be written; then the
@@ -59,8 +60,8 @@ bool PackageTakesSettings() {
 std::filesystem::path SettingsPathForSaving() {
   const std::filesystem::path current = SettingsPath();
   if (current != PackageSettingsPath() || PackageTakesSettings()) return current;
-  const std::filesystem::path fallback = FallbackSettingsPath(RunState.AppDir);
-  if (!MakeFallbackSettingsFolder(RunState.AppDir)) return current;
+  const std::filesystem::path fallback = FallbackSettingsPath(ReceiverRun.AppDir);
+  if (!MakeFallbackSettingsFolder(ReceiverRun.AppDir)) return current;
   std::string content, error;
   if (ReadLocalFile(current.string(), content) && !WriteFileReplacing(fallback, content, error))
     return current;
@@ -156,7 +157,7 @@ void LoadSettings() {
   f.port->SetText(file.ReadString(kFtp, "Port", "21"));
   f.UserName->SetText(file.ReadString(kFtp, "Username", "anonymous"));
   f.Password->SetText(ReadPassword(file));
-  RunState.NoConfigScreens = file.ReadBool(kApplication, "NoConfigScreens", false);
+  SettingsRun.NoConfigScreens = file.ReadBool(kApplication, "NoConfigScreens", false);
 }
 
 void SaveSettings() {

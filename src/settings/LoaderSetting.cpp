@@ -1,6 +1,6 @@
 #include "settings/LoaderSetting.h"
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
 #include "settings/ProfileFile.h"
 #include "settings/SecretStore.h"
 
@@ -21,6 +21,6 @@ std::string FirmwareLoaderSetting() {
 }
 
 bool PackageNamesFirmwareLoader() {
-  const TProfileFile package(std::filesystem::path(RunState.AppDir) / "Stowmaster.ini");
+  const TProfileFile package(std::filesystem::path(ReceiverRun.AppDir) / "Stowmaster.ini");
   return !package.ReadString(kSection, kKey, "").empty();
 }

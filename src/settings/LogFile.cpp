@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
 #include "settings/FallbackFolders.h"
 #include "settings/ReplacingWrite.h"
 #include "toolkit/Clock.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "util/TextRoutines.h"
 
@@ -38,7 +39,7 @@ std::string LogContent(const std::string& title) {
   std::string content = "Log file for installation of " + title + "\r\n";
   content += ShortDateText(now) + " @ " + LongTimeText(now) + "\r\n";
   content += "\r\n";
-  for (int i = 0; i < RunState.LogLineCount; ++i) content += RunState.LogLines[i] + "\r\n";
+  for (int i = 0; i < DisplayRun.LogLineCount; ++i) content += DisplayRun.LogLines[i] + "\r\n";
   return content;
 }
 
@@ -59,7 +60,7 @@ std::string LogFolderInUse(const std::string& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(local.empty() ? "." : local, ec) || FolderTakesFiles(local))
     return folder;
-  const std::string fallback = FallbackStateFolder(RunState.AppDir);
+  const std::string fallback = FallbackStateFolder(ReceiverRun.AppDir);
   return fallback.empty() ? folder : fallback;
 }
 

@@ -1,25 +1,28 @@
 #include "settings/RunDefaults.h"
 
-#include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
+#include "script/ScriptRunState.h"
+#include "settings/SettingsRunState.h"
 #include "ui/ArrangeWindow.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 
 void ResetRunState() {
   TMainForm& f = *MainForm;
   f.SetBounds(f.Left(), f.Top(), 700, 480);
-  RunState.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   ArrangeWindow(f);
-  RunState.SuccessMsg = "Completed satisfactorily";
-  RunState.FailMsg = "Sorry - not completed satisfactorily";
-  RunState.LogFolder = RunState.AppDir;
-  RunState.SuccessTxtFile = "Install Success.txt";
-  RunState.ErrorTxtFile = "Install Error.txt";
-  RunState.AllowExtraCfg = false;
-  RunState.NoConfigScreens = false;
-  RunState.MessageTimeUp = true;
+  ScriptRun.SuccessMsg = "Completed satisfactorily";
+  ScriptRun.FailMsg = "Sorry - not completed satisfactorily";
+  ScriptRun.LogFolder = ReceiverRun.AppDir;
+  ScriptRun.SuccessTxtFile = "Install Success.txt";
+  ScriptRun.ErrorTxtFile = "Install Error.txt";
+  ScriptRun.AllowExtraCfg = false;
+  SettingsRun.NoConfigScreens = false;
+  DisplayRun.MessageTimeUp = true;
   f.ShowMessageTimer.SetEnabled(false);
-  RunState.MsgTime = 2.0;
-  RunState.DisplayProgress = true;
-  RunState.LinkOpen = false;
-  RunState.TestMode = false;
+  DisplayRun.MsgTime = 2.0;
+  DisplayRun.DisplayProgress = true;
+  ReceiverRun.LinkOpen = false;
+  ReceiverRun.TestMode = false;
 }

@@ -30,9 +30,16 @@ TControl* TControl::Find(const std::string& name) {
   return nullptr;
 }
 
+std::string SpokenText(const std::string& text) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  const auto first = std::find_if_not(text.begin(), text.end(), blank);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+  return first < last ? std::string(first, last) : std::string();
+}
+
 std::string TControl::SpokenName() const {
   if (!AccessibleName.empty()) return AccessibleName;
-  return Trim(caption_);
+  return SpokenText(caption_);
 }
 
 void TControl::SetVisible(bool visible) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "util/TextRoutines.h"
+#include "toolkit/Color.h"
 
 // Colours with red in the lowest byte, as the scripts write them.
 constexpr TColor clBlack = 0x000000;
@@ -22,6 +22,9 @@ constexpr TColor clBtnFace = clSystemColor | 15;
 constexpr bool IsSystemColor(TColor color) { return (color & clSystemColor) == clSystemColor; }
 // The colour itself, with a desktop colour as the classic light theme has it.
 TColor ClassicColor(TColor color);
+// A caption as a screen reader says it: without the blanks it carries for its look
+// (" Your Configuration: ").
+std::string SpokenText(const std::string& text);
 
 enum class TControlKind {
   Form, Label, Button, Panel, GroupBox, RadioGroup, Edit, MaskEdit, Memo, RichEdit, ProgressBar,

@@ -14,7 +14,7 @@ void TRadioGroup::SetItemIndex(int index) {
 }
 
 std::string TRadioGroup::SpokenItemName(std::size_t index) const {
-  const std::string text = index < items_.size() ? Trim(items_[index]) : std::string();
+  const std::string text = index < items_.size() ? SpokenText(items_[index]) : std::string();
   if (!text.empty() || index >= ItemAccessibleNames.size()) return text;
   return ItemAccessibleNames[index];
 }

@@ -1,3 +1,3 @@
 # The splash picture's decoder: the one file of the core that uses libjpeg.
-target_sources(stowmaster_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/JpegPicture.cpp)
-target_link_libraries(stowmaster_core PRIVATE JPEG::JPEG)
+target_sources(toolkit_layer PRIVATE ${CMAKE_CURRENT_LIST_DIR}/JpegPicture.cpp)
+target_link_libraries(toolkit_layer PRIVATE JPEG::JPEG)

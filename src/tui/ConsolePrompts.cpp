@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ui/MainForm.h"
+#include "util/TextRoutines.h"
 
 namespace {
 std::string Lower(std::string text) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/RunState.h"
 #include "toolkit/EventLoop.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "util/Delay.h"
 
@@ -14,34 +14,34 @@ bool IsLinkEnd(char c) { return static_cast<unsigned char>(c) <= 32; }
 }  // namespace
 
 void AddLogLine(const std::string& line) {
-  if (RunState.LogLineCount < kLogCapacity)
-    RunState.LogLines[RunState.LogLineCount++] = line;
+  if (DisplayRun.LogLineCount < kLogCapacity)
+    DisplayRun.LogLines[DisplayRun.LogLineCount++] = line;
   else
-    RunState.LogLines[kLogCapacity - 1] = line;
+    DisplayRun.LogLines[kLogCapacity - 1] = line;
 }
 
 void ShowProgressMsg(std::string text, bool force, double seconds) {
   AddLogLine(text);
-  RunState.LastMessage = text;
-  if (seconds == 0 || (!force && !RunState.DisplayProgress)) {
-    RunState.MessageTimeUp = true;
+  DisplayRun.LastMessage = text;
+  if (seconds == 0 || (!force && !DisplayRun.DisplayProgress)) {
+    DisplayRun.MessageTimeUp = true;
     return;
   }
-  WaitUntil([] { return RunState.MessageTimeUp; });
+  WaitUntil([] { return DisplayRun.MessageTimeUp; });
 
   TMainForm& f = *MainForm;
   f.ShowMessageTimer.SetEnabled(false);
-  RunState.MessageTimeUp = false;
+  DisplayRun.MessageTimeUp = false;
   if (seconds > 0) {
     f.ShowMessageTimer.SetInterval(static_cast<int>(std::lround(seconds * 1000 + 50)));
     f.ShowMessageTimer.SetEnabled(true);
   } else {
-    RunState.MessageTimeUp = true;
+    DisplayRun.MessageTimeUp = true;
   }
 
   f.ProgressPanel->Show();
   const auto& lines = f.ProgressLabel1->Lines();
-  RunState.PreviousProgressText = lines.empty() ? std::string() : lines.front();
+  DisplayRun.PreviousProgressText = lines.empty() ? std::string() : lines.front();
   f.ProgressLabel1->Clear();
   f.ProgressLabel1->AddLine(text);
   f.ProgressLabel1->Show();
@@ -62,7 +62,7 @@ void ShowHelpText(const std::string& text) {
 }
 
 void ShowTimeComplete() {
-  RunState.MessageTimeUp = true;
+  DisplayRun.MessageTimeUp = true;
   MainForm->ShowMessageTimer.SetEnabled(false);
 }
 
@@ -92,7 +92,7 @@ void MarkLinks(TRichEditWithLinks& pane, const std::string& text, int offset,
 }
 
 void RecordF1Press() {
-  RunState.F1Pressed = true;
+  DisplayRun.F1Pressed = true;
   TMainForm& f = *MainForm;
   f.ProgressLabel1->Clear();
   f.ProgressLabel1->AddLine(
@@ -102,15 +102,15 @@ void RecordF1Press() {
 }
 
 void ToggleDisplayProgress() {
-  if (!RunState.F1Pressed) return;
-  RunState.DisplayProgress = !RunState.DisplayProgress;
-  if (RunState.DisplayProgress) {
-    ShowProgressMsg(RunState.LastMessage, true, RunState.MsgTime);
+  if (!DisplayRun.F1Pressed) return;
+  DisplayRun.DisplayProgress = !DisplayRun.DisplayProgress;
+  if (DisplayRun.DisplayProgress) {
+    ShowProgressMsg(DisplayRun.LastMessage, true, DisplayRun.MsgTime);
     ShowHelpText("");
   }
-  RunState.F1Pressed = false;
-  if (!RunState.DisplayProgress) {
-    ShowProgressMsg(RunState.LastScriptMessage, true, RunState.MsgTime);
+  DisplayRun.F1Pressed = false;
+  if (!DisplayRun.DisplayProgress) {
+    ShowProgressMsg(DisplayRun.LastScriptMessage, true, DisplayRun.MsgTime);
     ShowHelpText("");
     MainForm->HelpPanel->Hide();
   }

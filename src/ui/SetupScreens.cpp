@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "app/RunState.h"
 #include "toolkit/EventLoop.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "util/TextRoutines.h"
@@ -11,8 +11,8 @@
 namespace {
 
 void WaitForContinue() {
-  RunState.SetupScreenOpen = true;
-  WaitUntil([] { return !RunState.SetupScreenOpen; });
+  DisplayRun.SetupScreenOpen = true;
+  WaitUntil([] { return !DisplayRun.SetupScreenOpen; });
 }
 
 // A field of the address or the port holds a whole number of at most maxLength digits, no more
@@ -80,7 +80,7 @@ void ShowFtpScreen() {
 }
 
 void DoContinue() {
-  RunState.SetupScreenOpen = false;
+  DisplayRun.SetupScreenOpen = false;
 }
 
 void UseIPAddress() {

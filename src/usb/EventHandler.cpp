@@ -2,12 +2,13 @@
 
 #include <utility>
 
-#include "app/RunState.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/ProcessExit.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "usb/TopfieldReceiver.h"
+#include "usb/UsbRunState.h"
 
 const char* const kUsbAccessDeniedText =
     "Toppy found, but it cannot be opened: permission denied - Stowmaster's udev rule "
@@ -31,14 +32,13 @@ bool CloseButtonShown() {
 }
 
 bool RunParked() {
-  return CloseButtonShown() && RunState.WaitingForReceiver;
+  return CloseButtonShown() && UsbRun.WaitingForReceiver;
 }
 
 void ResumeRun() {
-  if (RunState.DisplayProgress) MainForm->HelpPanel->Hide();
+  if (DisplayRun.DisplayProgress) MainForm->HelpPanel->Hide();
   MainForm->CloseButton->Hide();
-  RunState.WaitingForReceiver = false;
-  RunState.InstallFailed = false;
+  UsbRun.WaitingForReceiver = false;
   if (continueParkedRun) continueParkedRun();
 }
 
@@ -65,17 +65,21 @@ std::string TEventHandler::TakeLinkFailure() {
   return std::exchange(removed_, false) ? kUsbRemovedText : "";
 }
 
+void TEventHandler::Watch(std::weak_ptr<TTopfieldReceiver> receiver) {
+  receiver_ = std::move(receiver);
+}
+
 void TEventHandler::HandleBeforeNotify(TTopfieldReceiver&) {
-  ShowProgressMsg("Trying to detect Topfield device...", true, RunState.MsgTime);
+  ShowProgressMsg("Trying to detect Topfield device...", true, DisplayRun.MsgTime);
 }
 
 void TEventHandler::HandleTryNotify(TTopfieldReceiver&) {
-  ShowProgressMsg("Waiting for Topfield device...", false, RunState.MsgTime);
+  ShowProgressMsg("Waiting for Topfield device...", false, DisplayRun.MsgTime);
 }
 
 void TEventHandler::HandleAfterNotify(TTopfieldReceiver&) {
   reportedProblem_ = nullptr;
-  ShowProgressMsg("Topfield device found. Ready to proceed.", false, RunState.MsgTime);
+  ShowProgressMsg("Topfield device found. Ready to proceed.", false, DisplayRun.MsgTime);
   if (RunParked()) {
     parkWatch_.SetEnabled(false);
     ResumeRun();
@@ -85,12 +89,11 @@ void TEventHandler::HandleAfterNotify(TTopfieldReceiver&) {
 }
 
 void TEventHandler::HandleCopyFinished(TTopfieldReceiver&) {
-  RunState.CopyFinished = true;
+  if (OnTransferEnd) OnTransferEnd(false);
 }
 
 void TEventHandler::HandleCopyFailed(TTopfieldReceiver&) {
-  RunState.CopyFinished = true;
-  RunState.CopyFailed = true;
+  if (OnTransferEnd) OnTransferEnd(true);
 }
 
 void TEventHandler::HandleAccessDenied(TTopfieldReceiver&) {
@@ -123,8 +126,8 @@ void TEventHandler::WatchForPark() {
 void TEventHandler::ResumeIfAnswering() {
   if (!CloseButtonShown()) return;
   parkWatch_.SetEnabled(false);
-  if (!RunState.WaitingForReceiver) return;
-  const std::shared_ptr<TTopfieldReceiver> receiver = RunState.Receiver;
+  if (!UsbRun.WaitingForReceiver) return;
+  const std::shared_ptr<TTopfieldReceiver> receiver = receiver_.lock();
   if (!receiver || !receiver->Connected()) return;
   bool answers = false;
   try {

@@ -13,6 +13,10 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
  public:
   TEventHandler();
 
+  // The component whose events these are, looked at once a parked run may go on; the link
+  // holds it, this handler only watches it.
+  void Watch(std::weak_ptr<TTopfieldReceiver> receiver);
+
   void HandleBeforeNotify(TTopfieldReceiver& sender);
   void HandleTryNotify(TTopfieldReceiver& sender);
   // Shows that the receiver was found and resumes a run that is parked waiting for it.
@@ -30,6 +34,10 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   // The line for a removal since the last call, once; empty when there was none.
   std::string TakeLinkFailure();
 
+  // Told when a background transfer ends, failed or not; the link above keeps the flags that
+  // the copy waits on.
+  std::function<void(bool failed)> OnTransferEnd;
+
  private:
   void ReportOpenProblem(const char* text);
   void WatchForPark();
@@ -38,6 +46,7 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   // A receiver found while the communication check was still reporting comes too early to
   // resume the run; this watch resumes it once the run has parked.
   TTimer parkWatch_;
+  std::weak_ptr<TTopfieldReceiver> receiver_;
   const char* reportedProblem_ = nullptr;
   bool removed_ = false;
 };
@@ -49,5 +58,6 @@ extern const char* const kUsbBusyText;
 extern const char* const kUsbRemovedText;
 
 // What a parked run does once its receiver is found: the rest of the run, which the program's
-// entry supplies (the statements, then the wrap-up), so that this layer stays below the run.
+// entry supplies (clearing the failure of the first attempt, the statements, then the wrap-up),
+// so that this layer stays below the run.
 void SetParkedRunContinuation(std::function<void()> continuation);

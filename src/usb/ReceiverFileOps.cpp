@@ -1,5 +1,6 @@
 // File and folder operations on the receiver, and starting background transfers.
 #include <algorithm>
+#include <utility>
 
 #include "usb/ReceiverPaths.h"
 #include "usb/TopfieldReceiver.h"
@@ -136,6 +137,7 @@ bool TTopfieldReceiver::DeleteFile(const std::string& path) {
 }
 
 bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& dest) {
+  const TEntryLookup known = std::exchange(knownEntries_, TEntryLookup());
   // One transfer at a time: the library runs one, and the locks are held for one.
   if (transferRunning_) return false;
   leftBehind_.clear();
@@ -151,7 +153,7 @@ bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& d
   const bool started = fromReceiver
                            ? library_->UsbTaskFileReceive(dest, receiverPath, window_->Handle(),
                                                           WindowItem::kFileReceive)
-                           : StartUpload(receiverPath, source);
+                           : StartUpload(receiverPath, source, known);
   if (!started) {
     transferRunning_ = false;
     ReleaseTransferLocks();

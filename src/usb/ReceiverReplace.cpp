@@ -9,15 +9,39 @@ bool TTopfieldReceiver::StartSend(const std::string& receiverPath, const std::st
   return library_->UsbTaskFileSend(receiverPath, source, window_->Handle(), WindowItem::kFileSend);
 }
 
+namespace {
+TKnownTarget KnownOf(const TEntryLookup& known, const std::string& path) {
+  return known ? known(path) : TKnownTarget::kUnknown;
+}
+}  // namespace
+
 // A receiver that refused a rename, or a target whose temporary name would not fit, gets the
 // plain upload straight to the target's name.
-bool TTopfieldReceiver::StartUpload(const std::string& receiverPath, const std::string& source) {
+bool TTopfieldReceiver::StartUpload(const std::string& receiverPath, const std::string& source,
+                                    const TEntryLookup& known) {
   const std::string temporary = renameRefused_ ? std::string() : ReplacementName(receiverPath);
-  if (temporary.empty()) return StartSend(receiverPath, source);
-  replacement_ = std::make_unique<TReplacement>(TReplacement{receiverPath, temporary, source});
+  if (temporary.empty())
+    return ClearName(receiverPath, KnownOf(known, receiverPath)) && StartSend(receiverPath, source);
+  // What an earlier upload left under the temporary name would keep its tail.
+  if (!ClearName(temporary, KnownOf(known, temporary))) return false;
+  replacement_ = std::make_unique<TReplacement>(
+      TReplacement{receiverPath, temporary, source, KnownOf(known, receiverPath)});
   if (StartSend(temporary, source)) return true;
   replacement_.reset();
   return false;
+}
+
+// A receiver keeps the old tail of a file it overwrites, so a file of the name an upload writes
+// goes first. A folder of that name is never deleted, and nothing is sent onto it.
+bool TTopfieldReceiver::ClearName(const std::string& path, TKnownTarget known) {
+  bool present = known == TKnownTarget::kFile || known == TKnownTarget::kFolder;
+  bool isFolder = known == TKnownTarget::kFolder;
+  if (known == TKnownTarget::kUnknown && !HoldsEntry(path, present, isFolder)) return false;
+  if (!present) return true;
+  if (isFolder) return false;
+  uint32_t code = 0;
+  return WithCheckedRetry([&] { return RequestDelete(path, code); },
+                          [&] { return Presence(path, false) == TPresence::kAbsent; });
 }
 
 // Called at the end of each transfer while an upload to a temporary name is under way.
@@ -28,7 +52,7 @@ TTopfieldReceiver::TUploadEnd TTopfieldReceiver::EndUpload(bool transferred) {
     DropTemporary(job.Temporary);
     return TUploadEnd::kFailed;
   }
-  switch (ReplaceTarget(job)) {
+  switch (ReplaceKnownTarget(job)) {
     case TReplaceOutcome::kReplaced:
       return TUploadEnd::kSucceeded;
     case TReplaceOutcome::kRenameRefused:
@@ -45,12 +69,25 @@ TTopfieldReceiver::TUploadEnd TTopfieldReceiver::EndUpload(bool transferred) {
   return TUploadEnd::kFailed;
 }
 
+// What a statement's listing said of the target may be older than the folder: another client
+// may have put a file there since, and the receiver then refuses the rename. Only a fresh look
+// tells such a refusal from a receiver that does not rename at all.
+TTopfieldReceiver::TReplaceOutcome TTopfieldReceiver::ReplaceKnownTarget(const TReplacement& job) {
+  const TReplaceOutcome outcome = ReplaceTarget(job);
+  if (outcome != TReplaceOutcome::kRenameRefused || job.Known == TKnownTarget::kUnknown)
+    return outcome;
+  TReplacement fresh = job;
+  fresh.Known = TKnownTarget::kUnknown;
+  return ReplaceTarget(fresh);
+}
+
 // A receiver does not rename over a file, so the old one goes first. A folder of the target's
 // name is never deleted.
 TTopfieldReceiver::TReplaceOutcome TTopfieldReceiver::ReplaceTarget(const TReplacement& job) {
-  bool present = false;
-  bool isFolder = false;
-  if (!HoldsEntry(job.Target, present, isFolder)) return TReplaceOutcome::kTargetKept;
+  bool present = job.Known == TKnownTarget::kFile || job.Known == TKnownTarget::kFolder;
+  bool isFolder = job.Known == TKnownTarget::kFolder;
+  if (job.Known == TKnownTarget::kUnknown && !HoldsEntry(job.Target, present, isFolder))
+    return TReplaceOutcome::kTargetKept;
   if (isFolder) return TReplaceOutcome::kTargetKept;
   if (present) {
     uint32_t code = 0;

@@ -25,6 +25,15 @@ bool HasNoDate(uint16_t mjd, const TEntryBytes& entry) {
   return mjd == 0xFFFF && entry[2] == 0xFF && entry[3] == 0xFF && entry[4] == 0xFF;
 }
 
+// The attribute bits the search gives an entry: a folder always carries the folder bit, and ".."
+// carries that bit alone.
+uint32_t EntryBits(const TUsbLibrary& library, const TEntryBytes& entry, const std::string& name) {
+  if (name == "..") return FileAttr::kDirectory;
+  uint32_t bits = library.Get32bit(entry.data() + kAttrOffset) >> 24;
+  if (entry[5] == kFolderType) bits |= FileAttr::kDirectory;
+  return bits;
+}
+
 }  // namespace
 
 std::string TTopfieldReceiver::ToInternalPath(const std::string& path) const {
@@ -56,6 +65,35 @@ uint32_t TTopfieldReceiver::FindFirst(const std::string& path, uint32_t attr,
   const uint32_t result = FindMatch(rec, 0);
   if (result != FindResult::kFound) rec = TTopfieldSearchRec{};
   return result;
+}
+
+bool TTopfieldReceiver::ListFolder(const std::string& folder, std::vector<TListedEntry>& entries,
+                                   uint32_t& code) {
+  entries.clear();
+  code = ExchangeCode::kNotConnected;
+  std::string path = ToInternalPath(folder);
+  if (path.empty()) return false;
+  if (path.back() != '\\') path += '\\';
+  std::shared_ptr<TListing> listing;
+  if (!WithRetry([&] { return RequestListing(path, "*", 0, listing, code); })) return false;
+  entries.reserve(listing->Entries.size());
+  TTopfieldSearchRec rec;
+  for (std::size_t i = 0; i < listing->Entries.size(); ++i) {
+    const std::string name = EntryName(listing->Entries[i]);
+    TListedEntry& listed = entries.emplace_back();
+    listed.Name = name;
+    listed.Attr = EntryBits(*library_, listing->Entries[i], name);
+    // A search that reaches an entry whose time stamp cannot be converted raises; so does a
+    // lookup in the listing.
+    try {
+      FillRecord(rec, *listing, i, name, listed.Attr);
+      listed.ShownName = std::move(rec.Name);
+    } catch (const EConvertError& error) {
+      listed.ShownName = ForeignName(name);
+      listed.Unreadable = error.what();
+    }
+  }
+  return true;
 }
 
 uint32_t TTopfieldReceiver::FindNext(TTopfieldSearchRec& rec) {

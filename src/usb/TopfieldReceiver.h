@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/Timer.h"
+#include "usb/ListedEntry.h"
 #include "usb/MessageWindow.h"
 #include "usb/PvrError.h"
 #include "usb/SearchRec.h"
@@ -113,6 +114,10 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   uint32_t FindFirst(const std::string& path, uint32_t attr, TTopfieldSearchRec& rec);
   uint32_t FindNext(TTopfieldSearchRec& rec);
   void FindClose(TTopfieldSearchRec& rec);
+  // The whole listing of a folder, in the receiver's order, each entry with the name and the
+  // attribute bits the search reads from it; retried as a search is. False, with the listing's
+  // code, when it could not be listed.
+  bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, uint32_t& code);
 
   // File operations.
   bool DirectoryExists(const std::string& path);
@@ -123,6 +128,9 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool RemoveDir(const std::string& path);
   bool DeleteFile(const std::string& path);
   bool CopyFile(const std::string& source, const std::string& dest);
+  // What the next CopyFile, when it uploads, may take as known about the names in its folder;
+  // it holds for that one call only.
+  void KnowUploadEntries(TEntryLookup known) { knownEntries_ = std::move(known); }
   int CopyPercent() const;
   // The free space the receiver reports, in bytes, retried as a listing is; false when it
   // reports none.
@@ -199,13 +207,17 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
     std::string Target;
     std::string Temporary;
     std::string Source;
+    TKnownTarget Known = TKnownTarget::kUnknown;
   };
   enum class TUploadEnd { kSucceeded, kFailed, kRunning };
   enum class TReplaceOutcome { kReplaced, kTargetKept, kRenameRefused, kLeftBehind };
-  bool StartUpload(const std::string& receiverPath, const std::string& source);
+  bool StartUpload(const std::string& receiverPath, const std::string& source,
+                   const TEntryLookup& known);
+  bool ClearName(const std::string& path, TKnownTarget known);
   bool StartSend(const std::string& receiverPath, const std::string& source);
   TUploadEnd EndUpload(bool transferred);
   TReplaceOutcome ReplaceTarget(const TReplacement& job);
+  TReplaceOutcome ReplaceKnownTarget(const TReplacement& job);
   TReplaceOutcome RenameIntoPlace(const TReplacement& job);
   bool HoldsEntry(const std::string& path, bool& present, bool& isFolder);
   void DropTemporary(const std::string& path);
@@ -229,6 +241,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   std::unique_ptr<TReplacement> replacement_;  // set while an upload to a temporary name runs
   bool renameRefused_ = false;                 // this receiver answered FAIL to a rename
   std::string leftBehind_;
+  TEntryLookup knownEntries_;
 
   std::recursive_mutex exchangeLock_;
   std::recursive_mutex deleteLock_;

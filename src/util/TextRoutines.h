@@ -1,6 +1,7 @@
 #pragma once
-#include <cstdint>
 #include <string>
+
+#include "toolkit/Color.h"
 
 // Text and number routines shared by the script reader, the interpreter and the set-up screens.
 // Texts are 8-bit; "blanks" are the characters with codes 0 to 32.
@@ -26,7 +27,6 @@ bool IsIntegerText(const std::string& text, int maxLength);
 // (a sign alone, a sign after a digit), which callers treat as a failed check.
 bool ParseWholeNumber(const std::string& text, long& value);
 
-using TColor = std::uint32_t;  // red in the lowest byte, as the script's colours are defined
 // Reads "{red},{green},{blue})"; black (0) when malformed.
 TColor ParseRgb(const std::string& text);
 

@@ -13,7 +13,7 @@ class ClosePathsTest : public TRunTest {
   void SetUp() override {
     TRunTest::SetUp();
     ResetRunState();
-    RunState.CopyFinished = true;  // as at the start of every run
+    ReceiverRun.CopyFinished = true;  // as at the start of every run
   }
   // A run that is still going: it waits on a message hold the test can interrupt.
   void RunInProgress(const std::function<void()>& userAction) {
@@ -42,7 +42,7 @@ TEST_F(ClosePathsTest, NoHidesThePanel) {
   form->Close();
   form->AYS_No->Click();
   EXPECT_FALSE(form->AYS->Visible());
-  EXPECT_FALSE(RunState.AbortAsked);
+  EXPECT_FALSE(ScriptRun.AbortAsked);
 }
 
 TEST_F(ClosePathsTest, YesDuringARunEndsTheProcessWithoutWritingTheLog) {
@@ -77,8 +77,8 @@ TEST_F(ClosePathsTest, CloseBoxAfterTheRunClosesNormally) {
 
 TEST_F(ClosePathsTest, ClosingWaitsForAUsbCopyToFinish) {
   form->CloseButton->Show();
-  RunState.CopyFinished = false;
-  loop.At(5.0, [] { RunState.CopyFinished = true; });
+  ReceiverRun.CopyFinished = false;
+  loop.At(5.0, [] { ReceiverRun.CopyFinished = true; });
   EXPECT_EQ(Exit(CloseProgram), 1);
   EXPECT_DOUBLE_EQ(loop.Now(), 5.0);
   EXPECT_TRUE(RunState.Closing);

@@ -10,7 +10,7 @@ TEST_F(InstallRunTest, TheRunWorksInTheProgramFolderAndEndsWithTheCloseButton) {
   std::filesystem::current_path("/");
   EXPECT_EQ(RunInstall(), -1);
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(package->Path()));
-  EXPECT_EQ(RunState.AppDir, package->Path().string() + "/");
+  EXPECT_EQ(ReceiverRun.AppDir, package->Path().string() + "/");
   EXPECT_TRUE(form->CloseButton->Visible());
   EXPECT_EQ(form->Width(), 700);
   EXPECT_EQ(form->Height(), 480);

@@ -86,8 +86,8 @@ TProgramOutcome RunProgram(const ScratchFolder& folder, std::vector<std::string>
 class ProgramCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(STOWMASTER_BINARY_DIR "/src/main/stowmaster"))
-      GTEST_SKIP() << "needs the stowmaster executable";
+    ASSERT_TRUE(fs::exists(STOWMASTER_BINARY_DIR "/src/main/stowmaster"))
+        << "needs the stowmaster executable";
   }
   ScratchFolder output;
   ScratchFolder package;

@@ -121,8 +121,8 @@ TEST_P(ScriptReferenceTest, RunsToItsOutcome) {
       example.ExpectFailure
           ? Setting(example.Script, "FailMsg:", "Sorry - not completed satisfactorily")
           : Setting(example.Script, "SuccessMsg:", "Completed satisfactorily");
-  EXPECT_EQ(RunState.LastMessage, expected) << log;
-  EXPECT_EQ(RunState.InstallFailed, example.ExpectFailure) << log;
+  EXPECT_EQ(DisplayRun.LastMessage, expected) << log;
+  EXPECT_EQ(ReceiverRun.InstallFailed, example.ExpectFailure) << log;
   if (example.Script.find("AllowExtraCfg") != std::string::npos) {
     EXPECT_NE(log.find("Selected cfg file with summary: Full installation"), std::string::npos)
         << log;

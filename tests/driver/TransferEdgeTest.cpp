@@ -61,7 +61,6 @@ TEST(TransferEdgeTest, AnEmptyFileGoesUpAsFileStartAndFileEndAlone) {
   ScratchFolder local;
   const fs::path source = local.Write("empty.bin", "");
   ScriptLink link;
-  link.Queue(kListEnd);  // the target's folder holds nothing of that name
   for (int i = 0; i < 3; ++i) link.Queue(kSuccess);  // transfer request, file start, file end
   TransferControl control;
   ASSERT_TRUE(RunUpload(link, LinkTimings{}, "\\empty.bin", source.string(), control));

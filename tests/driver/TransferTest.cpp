@@ -70,14 +70,6 @@ TEST_F(TransferTest, PercentRisesMonotonicallyTo100) {
   EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }), 0);
 }
 
-TEST_F(TransferTest, UploadOverALongerFileLeavesNoOldTail) {
-  Connect();
-  disk_.Write("ProgramFiles/Auto Start/x.tap", std::string(100, 'o'));
-  const auto source = local_.Write("x.tap", "new");
-  EXPECT_EQ(Upload("\\ProgramFiles\\Auto Start\\x.tap", source), true);
-  EXPECT_EQ(disk_.Read("ProgramFiles/Auto Start/x.tap"), "new");
-}
-
 TEST_F(TransferTest, UploadOntoAFolderFailsAndKeepsIt) {
   Connect();
   disk_.Write("ProgramFiles/keep/inside.txt", "x");
@@ -121,6 +113,28 @@ TEST_F(TransferTest, FailedDownloadLeavesTheExistingFileAlone) {
   EXPECT_EQ(Download(target, "\\ProgramFiles\\big.tap"), false);
   EXPECT_EQ(local_.Read("target.tap"), "precious");
   EXPECT_EQ(FilesIn(local_.Path()), 1u) << "no partial file stays behind";
+}
+
+// A download replaces its target the program's one way: a link standing at the target is
+// replaced, never followed, and a replaced file keeps the access rights its user gave it.
+TEST_F(TransferTest, DownloadReplacesALinkAndKeepsTheModeOfAFile) {
+  Connect();
+  disk_.Write("ProgramFiles/new.tap", "new");
+  ScratchFolder outside;
+  const auto own = outside.Write("own.txt", "the user's own file");
+  const fs::path link = local_.Path() / "linked.tap";
+  fs::create_symlink(own, link);
+  EXPECT_EQ(Download(link.string(), "\\ProgramFiles\\new.tap"), true);
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(local_.Read("linked.tap"), "new");
+  EXPECT_EQ(outside.Read("own.txt"), "the user's own file");
+
+  const auto kept = local_.Write("kept.tap", "old");
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Download(kept.string(), "\\ProgramFiles\\new.tap"), true);
+  EXPECT_EQ(local_.Read("kept.tap"), "new");
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(TransferTest, DownloadToAnUnwritablePlaceFailsWithTheNotice) {

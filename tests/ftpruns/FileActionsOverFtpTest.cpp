@@ -122,7 +122,7 @@ TEST_F(FileActionsOverFtpTest, CopiesBothWaysMakesRemovesAndDeletes) {
   EXPECT_EQ(Read(package->Path() / "A_back.tap"), tap);
   EXPECT_FALSE(fs::exists(package->Path() / "Stowmaster.temp"));
   EXPECT_EQ(Journaled("TYPE I"), 1) << "binary transfers, set once";
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_TRUE(form->CloseButton->Visible());
   EXPECT_EQ(Outcome(), "All done");
 }
@@ -209,7 +209,7 @@ TEST_P(RefusedDownloadTest, IsAFailedCopyAndTheLocalFileStays) {
   EXPECT_EQ(Read(package->Path() / "Guide.ini"), "good local copy");
   for (const auto& entry : fs::directory_iterator(package->Path()))
     EXPECT_NE(entry.path().filename().string().front(), '.') << "left: " << entry.path();
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RefusedDownloadTest,

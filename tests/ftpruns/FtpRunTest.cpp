@@ -52,7 +52,7 @@ void TFtpRunTest::TearDown() {
 void TFtpRunTest::UseClientTimeout(std::chrono::milliseconds timeout) {
   TMainForm::FtpClientFactory = [timeout] { return std::make_shared<TPocoFtpClient>(timeout); };
   form->FtpClient = TMainForm::FtpClientFactory();
-  RunState.FtpClient = nullptr;
+  ReceiverRun.FtpClient = nullptr;
 }
 
 void TFtpRunTest::StartServer(const std::string& mode) {
@@ -86,7 +86,7 @@ std::string TFtpRunTest::CloseAndReadLogFile(const std::string& title) {
   EXPECT_TRUE(form->CloseButton->Visible());
   form->Close();
   EXPECT_TRUE(form->Closed());
-  return Read(fs::path(RunState.LogFolder) / (title + "_log.txt"));
+  return Read(fs::path(ScriptRun.LogFolder) / (title + "_log.txt"));
 }
 
 bool TFtpRunTest::Logged(const std::string& line) const {

@@ -44,7 +44,7 @@ class LinkLifeOverFtpTest : public TFtpRunTest {
   // A script that waits on a question for 150 s of virtual time with the link open, then
   // makes a folder. The action runs once the question shows.
   void RunWithLongQuestion(const std::function<void()>& whenAsked) {
-    loop.When([] { return RunState.LinkOpen; }, [this] { openedAt_ = loop.Now(); });
+    loop.When([] { return ReceiverRun.LinkOpen; }, [this] { openedAt_ = loop.Now(); });
     loop.When([this] { return form->YesButton->Visible(); },
               [this, whenAsked] {
                 askedAt_ = Moment();
@@ -68,7 +68,7 @@ class LinkLifeOverFtpTest : public TFtpRunTest {
     bool Connected = false;
   };
   TMoment Moment() {
-    return {loop.Now(), Log().size(), Journaled("REST 0"), RunState.InstallFailed,
+    return {loop.Now(), Log().size(), Journaled("REST 0"), ReceiverRun.InstallFailed,
             form->FtpClient->Connected()};
   }
   double openedAt_ = -1;
@@ -234,7 +234,7 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
   } else {
     EXPECT_EQ(Read(package->Path() / "Big_back.tap"), "the good old copy");
   }
-  EXPECT_TRUE(RunState.CopyFinished) << "closing the window must not wait for the copy";
+  EXPECT_TRUE(ReceiverRun.CopyFinished) << "closing the window must not wait for the copy";
   EXPECT_TRUE(form->CloseButton->Visible());
   EXPECT_EQ(Outcome(), "Something failed");
 }
@@ -310,7 +310,7 @@ TEST_F(LinkLifeOverFtpTest, AStalledListingFailsTheCheck) {
   EXPECT_EQ(LogFrom(expected.front()), expected);
   EXPECT_FALSE(Logged("Communicating with Toppy OK"));
   EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Never")));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
 }
 
 struct TFailureCase {
@@ -334,9 +334,9 @@ TEST_P(FailedConnectionTest, StopsAtTheCheckAndNeverResumes) {
   if (c.ServerDown) server->Kill();
   bool linkOpen = false;
   std::size_t logLines = 0;
-  loop.When([&c] { return RunState.LastMessage == c.Reported.back(); },
+  loop.When([&c] { return DisplayRun.LastMessage == c.Reported.back(); },
             [&] {
-              linkOpen = RunState.LinkOpen;
+              linkOpen = ReceiverRun.LinkOpen;
               logLines = Log().size();
               KeepFTPAlive();
               EXPECT_EQ(Log().size(), logLines) << "the keep-alive says nothing";
@@ -349,8 +349,8 @@ TEST_P(FailedConnectionTest, StopsAtTheCheckAndNeverResumes) {
   EXPECT_EQ(linkOpen, c.LinkOpenAtFailure);
   EXPECT_EQ(LogFrom(c.Reported.front()), c.Reported);
   EXPECT_EQ(server->Journal(), c.Received);
-  EXPECT_TRUE(RunState.InstallFailed);
-  EXPECT_TRUE(RunState.WaitingForReceiver);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
+  EXPECT_TRUE(UsbRun.WaitingForReceiver);
   EXPECT_TRUE(form->CloseButton->Visible());
   EXPECT_EQ(Outcome(), "") << "a parked run shows no outcome file";
 
@@ -359,7 +359,7 @@ TEST_P(FailedConnectionTest, StopsAtTheCheckAndNeverResumes) {
   EXPECT_FALSE(Logged("About to process line: MkDir: \\ProgramFiles\\Never"));
   EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Never")));
   EXPECT_EQ(server->Journal(), c.Received);
-  EXPECT_FALSE(RunState.LinkOpen);
+  EXPECT_FALSE(ReceiverRun.LinkOpen);
 
   const std::string logFile = CloseAndReadLogFile("Failing");
   EXPECT_TRUE(Contains(logFile, c.Reported.back())) << logFile;

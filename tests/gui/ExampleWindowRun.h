@@ -15,6 +15,8 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/RunState.h"
+#include "receiver/ReceiverRunState.h"
+#include "ui/DisplayRunState.h"
 #include "gui/ControlWidgets.h"
 #include "gui/GuiFrontEnd.h"
 #include "gui/WindowWidget.h"
@@ -31,7 +33,7 @@ class ExampleWindowRun : public ::testing::Test {
 
   void SetUp() override {
     SetLoop(&loop);
-    RunState = TRunState{};
+    ClearRunState();
     UseQtFontMetrics();
     std::filesystem::copy(STOWMASTER_SOURCE_DIR "/examples/demo", package.Path(),
                           std::filesystem::copy_options::recursive);

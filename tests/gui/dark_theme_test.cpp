@@ -63,7 +63,7 @@ class DarkThemeTest : public ::testing::Test {
     saved = QApplication::palette();
     QApplication::setPalette(DarkPalette());
     SetLoop(&loop);
-    RunState = TRunState{};
+    ClearRunState();
     UseQtFontMetrics();
     form = CreateMainWindow();
   }

@@ -216,8 +216,8 @@ TEST_F(KeyboardAndReaderTest, TheExampleRunsWithKeysAloneInTheLayoutsFocusOrder)
   EXPECT_EQ(std::vector<std::string>(ftpOrder.begin(), ftpOrder.begin() + 10), order);
   // The two answers: Yes to the first question, No to the second.
   std::vector<std::string> answers;
-  for (int i = 0; i < RunState.LogLineCount; ++i) {
-    const std::string& line = RunState.LogLines[static_cast<std::size_t>(i)];
+  for (int i = 0; i < DisplayRun.LogLineCount; ++i) {
+    const std::string& line = DisplayRun.LogLines[static_cast<std::size_t>(i)];
     if (line.size() > 5 && (line.ends_with("?: Yes") || line.ends_with("?: No")))
       answers.push_back(line.substr(line.rfind(':')));
   }

@@ -98,7 +98,7 @@ TEST_P(ScreenshotsTest, EveryScreenOfTheExamplePackage) {
   EXPECT_EQ(taken,
             (std::vector<std::string>{"splash", "script-choice", "connection", "ftp-settings",
                                       "question", "abort-question", "finished"}));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotsTest, ::testing::Values(false, true),

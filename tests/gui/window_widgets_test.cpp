@@ -25,7 +25,7 @@ class WindowWidgetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetLoop(&loop);
-    RunState = TRunState{};
+    ClearRunState();
     SetShellLauncher([this](const TShellRequest& request) {
       opened.push_back(request.File);
       return 42;
@@ -119,7 +119,7 @@ TEST_F(WindowWidgetsTest, ClicksAndKeysReachTheModel) {
   EXPECT_EQ(clicks, 1);
 
   QTest::keyClick(&widgets->Window(), Qt::Key_F1);
-  EXPECT_TRUE(RunState.F1Pressed);
+  EXPECT_TRUE(DisplayRun.F1Pressed);
   EXPECT_EQ(RunState.StartClicked, 112);
 }
 

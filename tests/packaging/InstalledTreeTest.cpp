@@ -119,8 +119,8 @@ TProgramRun RunProgram(const fs::path& program, const fs::path& package) {
 class InstalledTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kBuild / "src/main/stowmaster") || !fs::exists(STOWMASTER_RECEIVER_SIM))
-      GTEST_SKIP() << "needs the built program and the receiver simulator";
+    ASSERT_TRUE(fs::exists(kBuild / "src/main/stowmaster") && fs::exists(STOWMASTER_RECEIVER_SIM))
+        << "needs the built program and the receiver simulator";
     // The runs keep their settings key out of the real home folder.
     setenv("HOME", (scratch.Path() / "home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");

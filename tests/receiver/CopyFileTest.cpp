@@ -1,4 +1,5 @@
 // "CopyFile:" in every direction: wildcards, no-overwrite, the copy wait and its failures.
+#include <algorithm>
 #include <filesystem>
 
 #include "ReceiverTestFixture.h"
@@ -36,7 +37,7 @@ TEST_F(CopyFileTest, DemonstrationCopyToAFolderThatDoesNotExist) {
                 "Checking that directory \"#:\\ProgramFiles\\Sub\" exists",
                 "Copying \"Example.tap\" to \"#:\\ProgramFiles\\Sub\\Example.tap\"",
                 "Successfully copied \"Example.tap\" to \"#:\\ProgramFiles\\Sub\\Example.tap\""}));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_GE(loop.Now() - start, 2.0);  // ten simulated steps
   EXPECT_FALSE(form->HelpPanel->Visible());
 }
@@ -53,10 +54,10 @@ TEST_F(CopyFileTest, DemonstrationSourcesThatDoNotExist) {
   };
   for (const auto& [argument, fails] : cases) {
     SCOPED_TRACE(argument);
-    RunState.InstallFailed = false;
-    RunState.LogLineCount = 0;
+    ReceiverRun.InstallFailed = false;
+    DisplayRun.LogLineCount = 0;
     DoCopyFile(argument);
-    EXPECT_EQ(RunState.InstallFailed, fails);
+    EXPECT_EQ(ReceiverRun.InstallFailed, fails);
     EXPECT_EQ(Logged("Error: Unable to locate \"Gone.tap\" in selected directory"), fails);
   }
   EXPECT_FALSE(TemporaryFilesLeft());
@@ -68,7 +69,7 @@ TEST_F(CopyFileTest, DemonstrationReceiverToReceiverShowsBothLegs) {
   EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"" + temporary + "\""));
   EXPECT_TRUE(
       Logged("Successfully copied \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\A.tap\""));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 
@@ -83,8 +84,8 @@ TEST_F(CopyFileTest, WildcardCopiesTheFirstFiftyMatches) {
   EXPECT_TRUE(
       Logged("Successfully copied \"Prog50.tap\" to \"#:\\ProgramFiles\\Sub\\Prog50.tap\""));
   EXPECT_EQ(CountStartingWith("Copying \"Prog5"), 1);  // Prog50 only
-  EXPECT_EQ(RunState.FileList[0], AppDir() + "Source\\Prog01.tap");
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_EQ(ReceiverRun.FileList[0], AppDir() + "Source\\Prog01.tap");
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(CopyFileTest, WildcardsThatMatchNothing) {
@@ -100,10 +101,10 @@ TEST_F(CopyFileTest, WildcardsThatMatchNothing) {
   };
   for (const auto& [argument, source] : cases) {
     SCOPED_TRACE(argument);
-    RunState.InstallFailed = false;
+    ReceiverRun.InstallFailed = false;
     DoCopyFile(argument);
     EXPECT_TRUE(Logged("Error: Unable to locate any files satisfying \"" + source + "\""));
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
   }
 }
 
@@ -125,7 +126,7 @@ TEST_F(CopyFileTest, AbortDuringADemonstrationCopyEndsTheProgram) {
   } catch (const EProcessExit& exit) {
     EXPECT_EQ(exit.Status, 1);
   }
-  EXPECT_TRUE(RunState.CopyFinished);
+  EXPECT_TRUE(ReceiverRun.CopyFinished);
 }
 
 // Between two local files, in any mode
@@ -142,7 +143,7 @@ TEST_F(CopyFileTest, LocalCopiesAreCarriedOutSilentlyEvenInDemonstration) {
   EXPECT_FALSE(package->Exists("Other.ini"));
   EXPECT_FALSE(package->Exists("Copy.tap"));
   EXPECT_TRUE(Log().empty());
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(CopyFileTest, FullDiskDuringALocalCopyKeepsTheOldFile) {
@@ -168,7 +169,7 @@ TEST_F(CopyFileTest, UploadWaitsForTheEndNotice) {
   EXPECT_TRUE(
       Logged("Successfully copied \"Example.tap\" to \"#:\\ProgramFiles\\Sub\\Example.tap\""));
   EXPECT_NE(std::find(link.Calls.begin(), link.Calls.end(), "CopyPercent"), link.Calls.end());
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(form->HelpPanel->Visible());
 }
 
@@ -179,7 +180,7 @@ TEST_F(CopyFileTest, NoOverwriteKeepsTheReceiversFile) {
   DoCopyFile("Example.tap to \\ProgramFiles\\Sub\\ :NoOverwrite");
   EXPECT_TRUE(Logged("#:\\ProgramFiles\\Sub\\Example.tap already exists and not overwritten"));
   EXPECT_EQ(receiverDisk.Read("ProgramFiles/Sub/Example.tap"), "old");
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   for (const auto& call : link.Calls) EXPECT_NE(call.rfind("CopyFile", 0), 0u) << call;
 }
 
@@ -209,11 +210,11 @@ TEST_F(CopyFileTest, CheckFailuresOverALink) {
   };
   for (const auto& [argument, message] : cases) {
     SCOPED_TRACE(argument);
-    RunState.InstallFailed = false;
+    ReceiverRun.InstallFailed = false;
     usb->Calls.clear();
     DoCopyFile(argument);
     EXPECT_TRUE(Logged(message));
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
     for (const auto& call : usb->Calls) EXPECT_NE(call.rfind("CopyFile", 0), 0u) << call;
   }
   EXPECT_FALSE(package->Exists("Gone.tap"));
@@ -225,8 +226,8 @@ TEST_F(CopyFileTest, RefusedTransferIsAFailureAndNothingIsLeftWaiting) {
   fs::create_directories(receiverDisk.Path() / "ProgramFiles");
   DoCopyFile("Example.tap to \\ProgramFiles\\");
   EXPECT_TRUE(Logged("Error: Failed to copy \"Example.tap\" to \"#:\\ProgramFiles\\Example.tap\""));
-  EXPECT_TRUE(RunState.InstallFailed);
-  EXPECT_TRUE(RunState.CopyFinished);  // closing the program does not wait for it
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.CopyFinished);  // closing the program does not wait for it
 }
 
 TEST_F(CopyFileTest, DownloadReplacesTheLocalFileOnlyWhenItArrivedWhole) {
@@ -236,15 +237,15 @@ TEST_F(CopyFileTest, DownloadReplacesTheLocalFileOnlyWhenItArrivedWhole) {
   link.FailTransfer = true;
   DoCopyFile("#:\\ProgramFiles\\Guide.ini to Guide.ini");
   EXPECT_TRUE(Logged("Failure during copy of \"Guide.ini\" to \"" + AppDir() + "Guide.ini\""));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
   EXPECT_EQ(package->Read("Guide.ini"), "good local copy");
   EXPECT_FALSE(TemporaryFilesLeft());
 
-  RunState.InstallFailed = false;
+  ReceiverRun.InstallFailed = false;
   link.FailTransfer = false;
   DoCopyFile("#:\\ProgramFiles\\Guide.ini to Guide.ini");
   EXPECT_EQ(package->Read("Guide.ini"), "from the receiver");
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 
@@ -258,7 +259,7 @@ TEST_F(CopyFileTest, FullDiskDuringADownloadKeepsTheOldFile) {
   });
   DoCopyFile("#:\\ProgramFiles\\Guide.ini to Guide.ini");
   EXPECT_TRUE(Logged("Failure during copy of \"Guide.ini\" to \"" + AppDir() + "Guide.ini\""));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
   EXPECT_EQ(package->Read("Guide.ini"), "good local copy");
   EXPECT_FALSE(TemporaryFilesLeft());
 }
@@ -269,14 +270,30 @@ TEST_F(CopyFileTest, NamesFromTheReceiverStayInTheirLocalFolder) {
   const std::string folder = AppDir() + "Backup\\";
   for (const std::string name : {"../Evil.tap", "..", "Sub/Deep.tap"}) {
     SCOPED_TRACE(name);
-    RunState.InstallFailed = false;
+    ReceiverRun.InstallFailed = false;
     RouteCopy("#:\\ProgramFiles\\" + name + " to " + folder, false);
     EXPECT_TRUE(Logged("Error: Failed to copy \"" + name + "\" to \"" + folder + name + "\""));
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
   }
   for (const auto& call : usb->Calls) EXPECT_NE(call.rfind("CopyFile", 0), 0u) << call;
   EXPECT_FALSE(package->Exists("Evil.tap"));
 }
+
+namespace {
+// Enough ".." to climb from any package folder to the root, in the script's own notation.
+std::string UpToRoot() {
+  std::string up;
+  for (int n = 0; n < 32; ++n) up += "..\\";
+  return up;
+}
+
+// An absolute path without its leading "/", with "\" between its names.
+std::string Backslashed(const fs::path& path) {
+  std::string text = path.relative_path().string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+}  // namespace
 
 // A package is outside input: a link or ".." must not let it write beside the user's files or
 // send them to the receiver. Nothing outside is read or written; the copy is a failed one.
@@ -290,32 +307,33 @@ TEST_F(CopyFileTest, LocalSidesThatLeadOutsideThePackageAreRefused) {
   ReceiverFile("ProgramFiles/Guide.ini", "from the receiver");
   const std::string up = "#:\\ProgramFiles\\";
   const struct {
-    const char* argument;
+    std::string argument;
     std::string what;
   } cases[] = {
       {"#:\\ProgramFiles\\Guide.ini to Guide.ini",
        "\"Guide.ini\" to \"" + AppDir() + "Destination\\Guide.ini\""},
       {"Linked.tap to \\ProgramFiles\\", "\"Linked.tap\" to \"" + up + "Linked.tap\""},
-      {"..\\..\\..\\..\\..\\..\\..\\..\\etc\\hostname to \\ProgramFiles\\",
-       "\"hostname\" to \"" + up + "hostname\""},
-      {"/etc/hostname to \\ProgramFiles\\", "\"hostname\" to \"" + up + "hostname\""},
+      {UpToRoot() + Backslashed(outside.Path() / "Own.tap") + " to \\ProgramFiles\\",
+       "\"Own.tap\" to \"" + up + "Own.tap\""},
+      {(outside.Path() / "Own.tap").string() + " to \\ProgramFiles\\",
+       "\"Own.tap\" to \"" + up + "Own.tap\""},
   };
   for (const auto& [argument, what] : cases) {
     SCOPED_TRACE(argument);
-    RunState.InstallFailed = false;
+    ReceiverRun.InstallFailed = false;
     usb->Calls.clear();
     DoCopyFile(argument);
     EXPECT_TRUE(Logged("Error: Failed to copy " + what));
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
     for (const auto& call : usb->Calls) EXPECT_NE(call.rfind("CopyFile", 0), 0u) << call;
   }
   EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Linked.tap"));
-  EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/hostname"));
+  EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Own.tap"));
   EXPECT_FALSE(outside.Exists("Guide.ini"));
   EXPECT_EQ(outside.Read("Own.tap"), "the user's own file");
 
   // Between two local files the copy is skipped, silently as every local copy.
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
   PackageFile("Source/Plain.tap", "plain");
   DoCopyFile("Linked.tap to Copy.tap");
   DoCopyFile("Source\\Plain.tap to Plain.tap");
@@ -335,7 +353,7 @@ TEST_F(CopyFileTest, LinksAndDotsThatStayInThePackageAreFollowed) {
   DoCopyFile("Source\\..\\Files\\Real.tap to \\ProgramFiles\\");
   EXPECT_EQ(receiverDisk.Read("ProgramFiles/Linked.tap"), "real");
   EXPECT_EQ(receiverDisk.Read("ProgramFiles/Real.tap"), "real");
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(CopyFileTest, ReceiverToReceiverKeepsTheSourcesName) {
@@ -347,7 +365,7 @@ TEST_F(CopyFileTest, ReceiverToReceiverKeepsTheSourcesName) {
   EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Sub/Stowmaster.temp"));
   EXPECT_TRUE(
       Logged("Successfully copied \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\A.tap\""));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 
@@ -373,7 +391,7 @@ TEST_F(CopyFileTest, TemporaryFileThatIsALinkIsReplacedNeverFollowed) {
   DoCopyFile("#:\\ProgramFiles\\A.tap to #:\\ProgramFiles\\Sub\\");
   EXPECT_EQ(receiverDisk.Read("ProgramFiles/Sub/A.tap"), "tap");
   EXPECT_EQ(outside.Read("Own.txt"), "the user's own file");
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 
@@ -391,7 +409,7 @@ TEST_F(CopyFileTest, UsbWildcardUsesTheComponentsSearchUpToFifty) {
             50);
   EXPECT_TRUE(receiverDisk.Exists("ProgramFiles/Sub/T150.tap"));
   EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Sub/T151.tap"));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(CopyFileTest, FtpWildcardMatchesTheFolderListing) {
@@ -404,7 +422,7 @@ TEST_F(CopyFileTest, FtpWildcardMatchesTheFolderListing) {
   EXPECT_EQ(server.Files["/ProgramFiles/Sub/Guide.tap"], "guide");
   EXPECT_EQ(server.Files["/ProgramFiles/Sub/Timer.tap"], "timer");
   EXPECT_EQ(server.Files.count("/ProgramFiles/Sub/Guide.ini"), 0u);
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_FALSE(TemporaryFilesLeft());
 }
 

@@ -18,7 +18,7 @@ class DemoPackageTest : public TReceiverTest {
   void Answer(const std::string& questionStart, bool yes) {
     loop.When(
         [this, questionStart] {
-          return form->YesButton->Visible() && RunState.LastMessage.rfind(questionStart, 0) == 0;
+          return form->YesButton->Visible() && DisplayRun.LastMessage.rfind(questionStart, 0) == 0;
         },
         [this, yes] { (yes ? form->YesButton : form->NoButton)->Click(); });
   }
@@ -32,8 +32,8 @@ TEST_F(DemoPackageTest, InstallsEverythingInDemonstration) {
 
   EXPECT_EQ(RunInstall(), -1);
 
-  EXPECT_FALSE(RunState.InstallFailed);
-  EXPECT_EQ(RunState.CommsMode, 0);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
+  EXPECT_EQ(ReceiverRun.CommsMode, CommsMode::Demonstration);
   EXPECT_EQ(loop.PendingActions(), 0u);
   for (const std::string line :
        {"Succesfully made directory \"#:\\ProgramFiles\\Settings\\ChannelGuide\\Skins\"",

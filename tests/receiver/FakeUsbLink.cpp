@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 void PostEndNotice(bool failed) {
   Loop().Post([failed] {
-    RunState.CopyFailed = failed;
-    RunState.CopyFinished = true;
+    ReceiverRun.CopyFailed = failed;
+    ReceiverRun.CopyFinished = true;
   });
 }
 }  // namespace
@@ -88,7 +88,7 @@ bool TFakeUsbLink::CopyFile(const std::string& source, const std::string& destin
 
 int TFakeUsbLink::CopyPercent() {
   Record("CopyPercent");
-  return RunState.CopyFinished ? 100 : 50;
+  return ReceiverRun.CopyFinished ? 100 : 50;
 }
 
 void TFakeUsbLink::ResetReceiver() {
@@ -108,4 +108,18 @@ std::vector<std::string> TFakeUsbLink::FindFiles(const std::string& pattern, std
   names.insert(names.end(), listed.begin(), listed.end());
   if (names.size() > limit) names.resize(limit);
   return names;
+}
+
+std::optional<std::vector<TListedEntry>> TFakeUsbLink::ListFolder(const std::string& folder) {
+  Record("ListFolder " + folder);
+  std::error_code error;
+  if (!fs::is_directory(OnDisk(folder), error)) return std::nullopt;
+  std::vector<TListedEntry> entries;
+  for (const auto& entry : fs::directory_iterator(OnDisk(folder))) {
+    const std::string name = entry.path().filename();
+    entries.push_back({name, name, entry.is_directory() ? 0x10u : 0u, {}});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const TListedEntry& a, const TListedEntry& b) { return a.Name < b.Name; });
+  return entries;
 }

@@ -23,6 +23,8 @@ class TFakeUsbLink : public TUsbLinkOps {
   int CopyPercent() override;
   void ResetReceiver() override;
   std::vector<std::string> FindFiles(const std::string& pattern, std::size_t limit) override;
+  // As a receiver lists a folder: every entry, folders with the folder bit, in name order here.
+  std::optional<std::vector<TListedEntry>> ListFolder(const std::string& folder) override;
 
   std::filesystem::path OnDisk(const std::string& receiverPath) const;
 

@@ -59,16 +59,16 @@ TEST_F(FirmwareTest, InvalidFirmwareFiles) {
   std::filesystem::create_symlink(outside.Path() / "Outside.tfd",
                                   package->Path() / "Source/Linked.tfd");
   const std::string dots = "..\\" + outside.Path().filename().string() + "\\Outside.tfd";
-  for (int mode : {0, 1}) {
-    RunState.CommsMode = mode;
+  for (CommsMode mode : {CommsMode::Demonstration, CommsMode::Usb}) {
+    ReceiverRun.CommsMode = mode;
     for (const std::string argument : {"New.TFD", "New.tfd.tfd", "New.tfd.bak", "Missing.tfd",
                                        "Elsewhere.tfd", "Source\\", "Linked.tfd", dots.c_str()}) {
-      SCOPED_TRACE(std::to_string(mode) + " " + argument);
-      RunState.InstallFailed = false;
-      RunState.LogLineCount = 0;
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " " + argument);
+      ReceiverRun.InstallFailed = false;
+      DisplayRun.LogLineCount = 0;
       DoLoadFw(argument);
       EXPECT_EQ(Log(), std::vector<std::string>{"Invalid/Missing firmware file"});
-      EXPECT_TRUE(RunState.InstallFailed);
+      EXPECT_TRUE(ReceiverRun.InstallFailed);
     }
   }
   EXPECT_TRUE(started.empty());
@@ -76,14 +76,14 @@ TEST_F(FirmwareTest, InvalidFirmwareFiles) {
 
 TEST_F(FirmwareTest, MissingDownloadProgramStopsEveryMode) {
   PackageFile("Source/New.tfd", "fw");
-  for (int mode : {0, 1, 2}) {
-    SCOPED_TRACE(mode);
-    RunState.CommsMode = mode;
-    RunState.InstallFailed = false;
-    RunState.LogLineCount = 0;
+  for (CommsMode mode : {CommsMode::Demonstration, CommsMode::Usb, CommsMode::Ftp}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ReceiverRun.CommsMode = mode;
+    ReceiverRun.InstallFailed = false;
+    DisplayRun.LogLineCount = 0;
     DoLoadFw("New.tfd");
     EXPECT_EQ(Log(), std::vector<std::string>{"Missing TFDown.exe file"});
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
   }
 }
 
@@ -94,7 +94,7 @@ TEST_F(FirmwareTest, DemonstrationShowsNothingOnceTheFilesAreThere) {
   DoLoadFw("New.tfd");
   DoLoadFw("firmware\\other.tfd");  // a path with a separator is taken as written
   EXPECT_TRUE(Log().empty());
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_TRUE(started.empty());
 }
 
@@ -105,13 +105,13 @@ TEST_F(FirmwareTest, UsbWithoutALoaderFailsAndKeepsTheLink) {
   for (const char* setting : {"", "   "}) {
     SCOPED_TRACE(std::string("setting '") + setting + "'");
     config.SetLoader(setting);
-    RunState.InstallFailed = false;
-    RunState.LogLineCount = 0;
+    ReceiverRun.InstallFailed = false;
+    DisplayRun.LogLineCount = 0;
     DoLoadFw("New.tfd");
     EXPECT_EQ(Log(), std::vector<std::string>{kNoLoader});
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
     EXPECT_NE(UsbLink(), nullptr) << "nothing took the receiver over";
-    EXPECT_TRUE(RunState.LinkOpen);
+    EXPECT_TRUE(ReceiverRun.LinkOpen);
   }
   EXPECT_TRUE(started.empty()) << "the download program is never started";
 }
@@ -147,12 +147,12 @@ TEST_F(FirmwareTest, ALoaderThatCannotBeStartedKeepsTheLink) {
   for (const auto& [setting, reason] : cases) {
     SCOPED_TRACE(setting);
     config.SetLoader(setting);
-    RunState.InstallFailed = false;
-    RunState.LogLineCount = 0;
+    ReceiverRun.InstallFailed = false;
+    DisplayRun.LogLineCount = 0;
     DoLoadFw("New.tfd");
     EXPECT_EQ(Log(), std::vector<std::string>{"Firmware loader " + setting +
                                               " failed: could not be started: " + reason});
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
     EXPECT_NE(UsbLink(), nullptr);
   }
 }
@@ -174,7 +174,7 @@ TEST_F(FirmwareTest, ALoaderFoundOnPathRunsAfterTheLinkIsClosed) {
     DoLoadFw("New.tfd");
     EXPECT_EQ(Log(), std::vector<std::string>{outcome});
     EXPECT_EQ(UsbLink(), nullptr);
-    EXPECT_FALSE(RunState.LinkOpen);
+    EXPECT_FALSE(ReceiverRun.LinkOpen);
     EXPECT_GE(loop.Now() - start, 3.0);
   }
 }
@@ -214,7 +214,7 @@ TEST_F(FirmwareTest, TheLastFiftyLinesOfOutputGoIntoTheLogFiltered) {
 }
 
 TEST_F(FirmwareTest, UsbTestModeClosesTheLinkButStartsNothing) {
-  RunState.TestMode = true;
+  ReceiverRun.TestMode = true;
   UseUsb();
   ShipDownloadProgram();
   PackageFile("Source/New.tfd", "fw");
@@ -227,7 +227,7 @@ TEST_F(FirmwareTest, UsbTestModeClosesTheLinkButStartsNothing) {
     EXPECT_EQ(UsbLink(), nullptr);
     EXPECT_GE(loop.Now() - start, 3.0);
     EXPECT_TRUE(Log().empty());
-    EXPECT_FALSE(RunState.InstallFailed);
+    EXPECT_FALSE(ReceiverRun.InstallFailed);
   }
   EXPECT_FALSE(fs::exists(package->Path() / "ran.txt"));
   EXPECT_TRUE(started.empty());
@@ -274,7 +274,7 @@ TEST_F(FirmwareTest, ASecondTerminationSignalEndsTheLoadersGroup) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
               WaitForLoaderOnTerminationSignal();
             });
-  loop.When([] { return RunState.LastMessage == kWaiting; },
+  loop.When([] { return DisplayRun.LastMessage == kWaiting; },
             [] { WaitForLoaderOnTerminationSignal(); });
   DoLoadFw("New.tfd");
   EXPECT_TRUE(Logged("Second termination signal - ending the firmware loader"));
@@ -293,7 +293,7 @@ TEST_F(FirmwareTest, FtpUploadsIntoTheFirmwareFolder) {
   DoLoadFw("New.tfd");
   EXPECT_EQ(server.Files["/firmware/New.tfd"], "firmware image");
   EXPECT_EQ(Log(), std::vector<std::string>{"Firmware download initiated"});
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_TRUE(started.empty());
 }
 
@@ -304,9 +304,9 @@ TEST_F(FirmwareTest, FtpFailures) {
   DoLoadFw("New.tfd");  // the server has no /firmware folder
   EXPECT_EQ(Log(),
             (std::vector<std::string>{"Firmware download initiated", "Firmware download failure"}));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
 
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
   server.Throws = true;
   DoLoadFw("New.tfd");
   EXPECT_EQ(Log(), (std::vector<std::string>{"Firmware download initiated",
@@ -314,7 +314,7 @@ TEST_F(FirmwareTest, FtpFailures) {
 }
 
 TEST_F(FirmwareTest, FtpTestModeShowsTheMessageButUploadsNothing) {
-  RunState.TestMode = true;
+  ReceiverRun.TestMode = true;
   TFakeFtpClient& server = UseFtp();
   server.Folders.insert("/firmware");
   ShipDownloadProgram();

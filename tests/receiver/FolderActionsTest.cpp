@@ -21,7 +21,7 @@ TEST_F(FolderActionsTest, DemonstrationChangesNothingAndReportsSuccess) {
                                       "Succesfully made directory \"#:\\ProgramFiles\\New\"",
                                       "Deleting directory \"#:\\ProgramFiles\\Gone\"",
                                       "Succesfully deleted directory \"#:\\ProgramFiles\\Gone\""}));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(FolderActionsTest, DemonstrationTestsLocalFoldersForReal) {
@@ -51,7 +51,7 @@ TEST_F(FolderActionsTest, ReceiverFoldersAndFiles) {
                        "Succesfully deleted directory \"#:\\ProgramFiles\\New\\\""}));
   EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Old.tap"));
   EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/New"));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(FolderActionsTest, NothingToDoIsNotAFailure) {
@@ -63,7 +63,7 @@ TEST_F(FolderActionsTest, NothingToDoIsNotAFailure) {
   EXPECT_TRUE(Logged("\"#:\\ProgramFiles\\Missing.tap\" did not exist so unable to delete"));
   EXPECT_TRUE(Logged("Directory \"#:\\ProgramFiles\\Missing\" already deleted"));
   EXPECT_TRUE(Logged("\"" + AppDir() + "Missing.ini\" did not exist so unable to delete"));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(FolderActionsTest, RefusedOperationsFailTheRun) {
@@ -83,10 +83,10 @@ TEST_F(FolderActionsTest, RefusedOperationsFailTheRun) {
   };
   for (const auto& [action, argument, message] : cases) {
     SCOPED_TRACE(argument);
-    RunState.InstallFailed = false;
+    ReceiverRun.InstallFailed = false;
     action(argument);
     EXPECT_TRUE(Logged(message));
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
   }
   EXPECT_TRUE(receiverDisk.Exists("ProgramFiles/Full/Inside.tap"));
   EXPECT_EQ(package->Read("Blocker"), "a file, not a folder");
@@ -102,7 +102,7 @@ TEST_F(FolderActionsTest, LocalDeleteAndFoldersOverALink) {
   EXPECT_FALSE(package->Exists("Backup"));
   EXPECT_TRUE(Logged("Succesfully made directory \"" + AppDir() + "Backup\""));
   EXPECT_TRUE(Logged("Succesfully deleted directory \"" + AppDir() + "Backup\""));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_TRUE(usb->Calls.empty());
 }
 
@@ -116,7 +116,7 @@ TEST_F(FolderActionsTest, ReceiverFailureWhileDeletingIsReported) {
                        "Deleting: \\ProgramFiles\\Old.tap", "FileExists exception failure",
                        "Delete file exception failure",
                        "Error: Failed to delete \"#:\\ProgramFiles\\Old.tap\""}));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
 }
 
 }  // namespace

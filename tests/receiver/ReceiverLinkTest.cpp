@@ -34,12 +34,12 @@ const TShieldCase kShieldCases[] = {
 void ExpectShieldedFailures() {
   for (const auto& [operation, call, message, fixedResult] : kShieldCases) {
     SCOPED_TRACE(operation);
-    RunState.InstallFailed = false;
-    RunState.LogLineCount = 0;
+    ReceiverRun.InstallFailed = false;
+    DisplayRun.LogLineCount = 0;
     EXPECT_EQ(call(), fixedResult);
-    EXPECT_TRUE(RunState.InstallFailed);
-    ASSERT_EQ(RunState.LogLineCount, 1);
-    EXPECT_EQ(RunState.LogLines[0], message);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
+    ASSERT_EQ(DisplayRun.LogLineCount, 1);
+    EXPECT_EQ(DisplayRun.LogLines[0], message);
   }
 }
 
@@ -51,7 +51,7 @@ TEST_F(TReceiverLinkTest, UsbExceptionsBecomeMessagesAndFixedResults) {
 TEST_F(TReceiverLinkTest, FtpExceptionsBecomeMessagesAndFixedResults) {
   UseFtp().Throws = true;
   ExpectShieldedFailures();
-  EXPECT_TRUE(RunState.CopyFinished);  // an FTP copy is over when the call returns
+  EXPECT_TRUE(ReceiverRun.CopyFinished);  // an FTP copy is over when the call returns
 }
 
 TEST_F(TReceiverLinkTest, ReleasedUsbComponentAnswersFalseWithTheFailureMessage) {
@@ -62,7 +62,7 @@ TEST_F(TReceiverLinkTest, ReleasedUsbComponentAnswersFalseWithTheFailureMessage)
   EXPECT_FALSE(ToppyFileExists("#:\\ProgramFiles\\A.tap"));
   EXPECT_TRUE(Logged("DirectoryExists exception failure"));
   EXPECT_TRUE(Logged("FileExists exception failure"));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
   ToppyReset();
   EXPECT_TRUE(Logged("Reboot exception failure"));
   EXPECT_FALSE(Logged("Toppy has been instructed to reboot"));
@@ -71,22 +71,22 @@ TEST_F(TReceiverLinkTest, ReleasedUsbComponentAnswersFalseWithTheFailureMessage)
 TEST_F(TReceiverLinkTest, DemonstrationContactsNothingAndSimulatesTheCopy) {
   EXPECT_TRUE(CheckToppyComms());
   EXPECT_EQ(Log(), std::vector<std::string>{"Communicating with Toppy OK"});
-  EXPECT_FALSE(RunState.LinkOpen);
+  EXPECT_FALSE(ReceiverRun.LinkOpen);
   EXPECT_FALSE(ToppyDirectoryExists("#:\\ProgramFiles"));
   EXPECT_FALSE(ToppyFileExists("#:\\ProgramFiles\\A.tap"));
   EXPECT_FALSE(ToppyCreateDir("#:\\ProgramFiles\\New"));
   EXPECT_FALSE(ToppyDeleteFile("#:\\ProgramFiles\\A.tap"));
 
-  RunState.CopyFinished = false;
-  RunState.CopyProgress = 55;
+  ReceiverRun.CopyFinished = false;
+  ReceiverRun.CopyProgress = 55;
   ASSERT_TRUE(ToppyCopyFile("Source/A.tap", "#:\\ProgramFiles\\A.tap"));
-  EXPECT_EQ(RunState.CopyProgress, 0);
+  EXPECT_EQ(ReceiverRun.CopyProgress, 0);
   const double start = loop.Now();
   std::vector<int> steps;
-  while (!RunState.CopyFinished && steps.size() < 20) steps.push_back(ToppyCopyProgress());
+  while (!ReceiverRun.CopyFinished && steps.size() < 20) steps.push_back(ToppyCopyProgress());
   EXPECT_EQ(steps, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
   EXPECT_NEAR(loop.Now() - start, 2.0, 0.05);
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(TReceiverLinkTest, FolderTestDropsOneTrailingSeparator) {
@@ -115,17 +115,17 @@ TEST_F(TReceiverLinkTest, AnyFileExistsAsksTheSideOfThePath) {
 TEST_F(TReceiverLinkTest, UsbCheckNeedsTheLibraryAndTheReceiversFolder) {
   usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
   SetUsbLinkFactory([this] { return usb; });
-  RunState.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(CreateToppyLink());
   usb->Loaded = false;
   EXPECT_FALSE(CheckToppyComms());
   EXPECT_EQ(Log(), (std::vector<std::string>{"Checking communication with the Toppy",
                                              "Cannot find TFDLL.DLL."}));
 
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
   usb->Loaded = true;
   EXPECT_FALSE(CheckToppyComms());
-  EXPECT_TRUE(RunState.LinkOpen);
+  EXPECT_TRUE(ReceiverRun.LinkOpen);
   EXPECT_TRUE(Logged(
       "Unable to find Toppy - check Toppy is on, USB cable connected, and ALTAIR has been closed"));
   EXPECT_EQ(form->HelpLabel->Lines().back(),
@@ -138,13 +138,13 @@ TEST_F(TReceiverLinkTest, UsbCheckPassesWhenTheReceiverAnswers) {
   receiverDisk.Write("ProgramFiles/Keep.txt", "");
   usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
   SetUsbLinkFactory([this] { return usb; });
-  RunState.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(CreateToppyLink());
   EXPECT_TRUE(CheckToppyComms());
   EXPECT_EQ(Log(), (std::vector<std::string>{
                        "Checking communication with the Toppy", "Found TFDLL.DLL.",
                        "Checking communication with the Toppy", "Communicating with Toppy OK"}));
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 // An answer that never came proves nothing: the check fails with its not-found message and
@@ -161,19 +161,19 @@ TEST_F(TReceiverLinkTest, AnExceptionInTheCheckFolderTestFailsTheCheck) {
     SCOPED_TRACE(mode);
     if (mode == 1) UseUsb().Throws = true;
     if (mode == 2) UseFtp().Throws = true;
-    RunState.InstallFailed = false;
+    ReceiverRun.InstallFailed = false;
     EXPECT_FALSE(CheckToppyComms());
     EXPECT_TRUE(Logged("DirectoryExists exception failure"));
     EXPECT_TRUE(Logged(notFound));
     EXPECT_FALSE(Logged("Communicating with Toppy OK"));
-    EXPECT_TRUE(RunState.InstallFailed);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
     CloseToppyLink();
   }
 }
 
 TEST_F(TReceiverLinkTest, CreateWithoutAComponentFailsSilently) {
   SetUsbLinkFactory(nullptr);  // the program installs the real component at start
-  RunState.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   EXPECT_FALSE(CreateToppyLink());
   SetUsbLinkFactory([]() -> std::shared_ptr<TUsbLinkOps> { throw std::runtime_error("no"); });
   EXPECT_FALSE(CreateToppyLink());
@@ -182,28 +182,28 @@ TEST_F(TReceiverLinkTest, CreateWithoutAComponentFailsSilently) {
 }
 
 TEST_F(TReceiverLinkTest, FtpCreateWithoutAClientFails) {
-  RunState.CommsMode = 2;
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   form->FtpClient.reset();
   EXPECT_FALSE(CreateToppyLink());
   EXPECT_TRUE(Logged("FTP Create exception failure"));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(TReceiverLinkTest, OpenFailureOverUsbLeavesTheLinkClosed) {
   TFakeUsbLink& link = UseUsb();  // notification already started once
-  RunState.LinkOpen = false;
+  ReceiverRun.LinkOpen = false;
   EXPECT_TRUE(OpenToppyLink());
   EXPECT_TRUE(Logged("Open Connection exception failure"));
-  EXPECT_TRUE(RunState.InstallFailed);
-  EXPECT_FALSE(RunState.LinkOpen);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.LinkOpen);
   EXPECT_EQ(link.Calls, std::vector<std::string>{"StartDeviceNotification"});
 }
 
 TEST_F(TReceiverLinkTest, FtpOpenLogsTheServerButNeverThePassword) {
   ftp = std::make_shared<TFakeFtpClient>();
   ftp->Folders.insert("/ProgramFiles");
-  RunState.FtpClient = ftp.get();
-  RunState.CommsMode = 2;
+  ReceiverRun.FtpClient = ftp.get();
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   form->IPA1->SetText("192");
   form->IPA2->SetText("168");
   form->IPA3->SetText(" 01");
@@ -228,8 +228,8 @@ TEST_F(TReceiverLinkTest, FtpOpenLogsTheServerButNeverThePassword) {
 
 TEST_F(TReceiverLinkTest, FtpServerByName) {
   ftp = std::make_shared<TFakeFtpClient>();
-  RunState.FtpClient = ftp.get();
-  RunState.CommsMode = 2;
+  ReceiverRun.FtpClient = ftp.get();
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   form->ServerIDSeln->SetItemIndex(1);
   form->ServerName->SetText("toppy.local");
   ASSERT_TRUE(CreateToppyLink());
@@ -240,8 +240,8 @@ TEST_F(TReceiverLinkTest, FtpServerByName) {
 TEST_F(TReceiverLinkTest, FtpPortThatIsNotANumber) {
   ftp = std::make_shared<TFakeFtpClient>();
   ftp->Folders.insert("/ProgramFiles");
-  RunState.FtpClient = ftp.get();
-  RunState.CommsMode = 2;
+  ReceiverRun.FtpClient = ftp.get();
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   form->port->SetText("2-1");
   ASSERT_TRUE(CreateToppyLink());
   EXPECT_FALSE(CheckToppyComms());
@@ -249,25 +249,25 @@ TEST_F(TReceiverLinkTest, FtpPortThatIsNotANumber) {
   EXPECT_TRUE(Logged("Successfully logged onto server"));
   EXPECT_TRUE(Logged(
       "Unable to connect to Toppy - please check FTP settings and that Toppy is switched On"));
-  EXPECT_FALSE(RunState.LinkOpen);
+  EXPECT_FALSE(ReceiverRun.LinkOpen);
   EXPECT_EQ(form->Cursor(), TCursor::Default);
 }
 
 TEST_F(TReceiverLinkTest, FtpLoginRefused) {
   ftp = std::make_shared<TFakeFtpClient>();
   ftp->AcceptLogin = false;
-  RunState.FtpClient = ftp.get();
-  RunState.CommsMode = 2;
+  ReceiverRun.FtpClient = ftp.get();
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   ASSERT_TRUE(CreateToppyLink());
   EXPECT_FALSE(CheckToppyComms());
   EXPECT_TRUE(Logged(
       "Unable to log onto server - check your firewall is allowing access by Stowmaster, your "
       "server is on, and that you entered correct settings, then close Stowmaster and try again"));
-  EXPECT_TRUE(RunState.LinkOpen);  // also after a failed connection
+  EXPECT_TRUE(ReceiverRun.LinkOpen);  // also after a failed connection
   KeepFTPAlive();                  // to a closed connection: answered false, nothing changes
   EXPECT_EQ(ftp->Commands, std::vector<std::string>{"REST 0"});
   EXPECT_TRUE(CloseToppyLink());
-  EXPECT_FALSE(RunState.LinkOpen);
+  EXPECT_FALSE(ReceiverRun.LinkOpen);
 }
 
 TEST_F(TReceiverLinkTest, KeepAliveTicksEveryMinuteWhileTheFtpLinkIsOpen) {
@@ -290,7 +290,7 @@ TEST_F(TReceiverLinkTest, SecondCloseDoesNothing) {
   UseUsb();
   EXPECT_TRUE(CloseToppyLink());
   EXPECT_EQ(UsbLink(), nullptr);
-  EXPECT_FALSE(RunState.LinkOpen);
+  EXPECT_FALSE(ReceiverRun.LinkOpen);
   EXPECT_TRUE(CloseToppyLink());
   EXPECT_TRUE(Log().empty());
 }
@@ -299,12 +299,12 @@ TEST_F(TReceiverLinkTest, CloseFailureKeepsTheLinkOpen) {
   UseFtp().Throws = true;
   EXPECT_TRUE(CloseToppyLink());
   EXPECT_TRUE(Logged("Close connection exception failure"));
-  EXPECT_TRUE(RunState.InstallFailed);
-  EXPECT_TRUE(RunState.LinkOpen);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.LinkOpen);
 }
 
 TEST_F(TReceiverLinkTest, TestModeSparesTheReceiverButMakesItsTestFolder) {
-  RunState.TestMode = true;
+  ReceiverRun.TestMode = true;
   TFakeUsbLink& link = UseUsb();
   EXPECT_TRUE(std::filesystem::is_directory(receiverDisk.Path() / "TProgramFiles"));
   ToppyReset();
@@ -315,7 +315,7 @@ TEST_F(TReceiverLinkTest, TestModeSparesTheReceiverButMakesItsTestFolder) {
   EXPECT_EQ(client.Folders.count("/TProgramFiles"), 1u);
   ToppyReset();
   EXPECT_TRUE(client.Commands.empty());
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(TReceiverLinkTest, ResetOutsideTestMode) {
@@ -327,17 +327,17 @@ TEST_F(TReceiverLinkTest, ResetOutsideTestMode) {
   ToppyReset();
   EXPECT_EQ(client.Commands, std::vector<std::string>{"SITE REBOOT"});
   EXPECT_EQ(Log(), std::vector<std::string>{"Toppy has been instructed to reboot"});
-  RunState.CommsMode = 0;
+  ReceiverRun.CommsMode = CommsMode::Demonstration;
   ToppyReset();
   EXPECT_EQ(CountLogged("Toppy has been instructed to reboot"), 2);
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 
 TEST_F(TReceiverLinkTest, ResetFailureHidesTheRebootMessage) {
   UseUsb().Throws = true;
   ToppyReset();
   EXPECT_EQ(Log(), std::vector<std::string>{"Reboot exception failure"});
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
 }
 
 }  // namespace

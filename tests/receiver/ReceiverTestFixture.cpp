@@ -9,13 +9,13 @@
 
 void TReceiverTest::SetUp() {
   TRunTest::SetUp();
-  RunState.AppDir = package->Path().string() + "/";
+  ReceiverRun.AppDir = package->Path().string() + "/";
   std::filesystem::current_path(package->Path());
-  RunState.CommsMode = 0;
-  RunState.MsgTime = 2;
-  RunState.DisplayProgress = true;
-  RunState.MessageTimeUp = true;
-  RunState.CopyFinished = true;  // as at the start of a run
+  ReceiverRun.CommsMode = CommsMode::Demonstration;
+  DisplayRun.MsgTime = 2;
+  DisplayRun.DisplayProgress = true;
+  DisplayRun.MessageTimeUp = true;
+  ReceiverRun.CopyFinished = true;  // as at the start of a run
 }
 
 void TReceiverTest::TearDown() {
@@ -28,22 +28,22 @@ void TReceiverTest::TearDown() {
 TFakeUsbLink& TReceiverTest::UseUsb() {
   usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
   SetUsbLinkFactory([this] { return usb; });
-  RunState.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   EXPECT_TRUE(CreateToppyLink());
   OpenToppyLink();
   usb->Calls.clear();
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
   return *usb;
 }
 
 TFakeFtpClient& TReceiverTest::UseFtp() {
   ftp = std::make_shared<TFakeFtpClient>();
   ftp->Folders.insert("/ProgramFiles");
-  RunState.FtpClient = ftp.get();
-  RunState.CommsMode = 2;
+  ReceiverRun.FtpClient = ftp.get();
+  ReceiverRun.CommsMode = CommsMode::Ftp;
   EXPECT_TRUE(CreateToppyLink());
   EXPECT_TRUE(OpenToppyLink());
-  RunState.LogLineCount = 0;
+  DisplayRun.LogLineCount = 0;
   return *ftp;
 }
 

@@ -19,7 +19,7 @@ class TReceiverTest : public TRunTest {
   // Mode 2, link created and opened, through the fake client; the server has /ProgramFiles.
   TFakeFtpClient& UseFtp();
 
-  std::string AppDir() const { return RunState.AppDir; }
+  std::string AppDir() const { return ReceiverRun.AppDir; }
   bool Logged(const std::string& line) const;
   int CountLogged(const std::string& line) const;
   // Writes a file on the fake receiver, as #:\{relative} with "/" for "\".

@@ -10,7 +10,7 @@ void TScreensTest::SetUp() {
   config = std::make_unique<ScratchFolder>();
   if (const char* home = std::getenv("XDG_CONFIG_HOME")) savedConfigHome_ = home;
   setenv("XDG_CONFIG_HOME", config->Path().c_str(), 1);
-  RunState.AppDir = package->Path().string() + "/";
+  ReceiverRun.AppDir = package->Path().string() + "/";
   std::filesystem::current_path(package->Path());
 }
 

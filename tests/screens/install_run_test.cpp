@@ -18,31 +18,31 @@ class InstallRunTest : public TScreensTest {
     PackageFile("Stowmaster.cfg", "Title: Screens Test\r\n");
   }
   // Until the script reader exists the run stops before the set-up screens, saying nothing.
-  bool ReaderMissing() const { return RunState.InstallFailed && Log().empty(); }
+  bool ReaderMissing() const { return ReceiverRun.InstallFailed && Log().empty(); }
 };
 
 TEST_F(InstallRunTest, FirstRunOverFtpShowsBothScreensAndSavesTheChoice) {
-  loop.When([this] { return form->CommsSeln->Showing() && RunState.SetupScreenOpen; },
+  loop.When([this] { return form->CommsSeln->Showing() && DisplayRun.SetupScreenOpen; },
             [this] {
               form->CommsSeln->Choose(2);
               form->ContinueButton->Click();
             });
-  loop.When([this] { return form->FtpSettings->Showing() && RunState.SetupScreenOpen; },
+  loop.When([this] { return form->FtpSettings->Showing() && DisplayRun.SetupScreenOpen; },
             [this] {
               form->IPA2->SetText("256");
               form->Password->SetText("pa55-word");
               form->ContinueButton->Click();
             });
-  loop.When([this] { return form->FtpLabel->Showing() && RunState.SetupScreenOpen; },
+  loop.When([this] { return form->FtpLabel->Showing() && DisplayRun.SetupScreenOpen; },
             [this] {
               form->IPA2->SetText("255");
               form->ContinueButton->Click();
             });
   RunInstall();
-  if (ReaderMissing()) GTEST_SKIP() << "the script reader is not built yet";
+  ASSERT_FALSE(ReaderMissing()) << "the run read no script";
 
   EXPECT_EQ(loop.PendingActions(), 0u);
-  EXPECT_EQ(RunState.CommsMode, 2);
+  EXPECT_EQ(ReceiverRun.CommsMode, CommsMode::Ftp);
   const std::string ini = package->Read("Stowmaster.ini");
   EXPECT_TRUE(Contains(ini, "Mode=2\r\n")) << ini;
   EXPECT_TRUE(Contains(ini, "IP Field 2=255\r\n")) << ini;
@@ -62,11 +62,11 @@ TEST_F(InstallRunTest, NoConfigScreensRunUsesTheStoredChoiceAndLeavesTheFile) {
       "[Application Settings]\r\nNoConfigScreens=1\r\n";
   PackageFile("Stowmaster.ini", ini);
   RunInstall();  // a screen shown here would wait for a user who never comes
-  if (ReaderMissing()) GTEST_SKIP() << "the script reader is not built yet";
+  ASSERT_FALSE(ReaderMissing()) << "the run read no script";
 
   EXPECT_FALSE(form->CommsSeln->Visible());
-  EXPECT_EQ(RunState.CommsMode, 1);
-  EXPECT_TRUE(RunState.UseVistaDriver);
+  EXPECT_EQ(ReceiverRun.CommsMode, CommsMode::Usb);
+  EXPECT_TRUE(ReceiverRun.UseVistaDriver);
   EXPECT_EQ(package->Read("Stowmaster.ini"), ini);
 }
 

@@ -53,7 +53,7 @@ class LogFileTest : public TScreensTest {
 TEST_F(LogFileTest, DefaultNameAndTheFileLayout) {
   ResetRunState();
   LogLines(10);
-  SaveLogFile(RunState.LogFolder);
+  SaveLogFile(ScriptRun.LogFolder);
 
   ASSERT_TRUE(package->Exists("Unknown TAP_log.txt"));
   const std::string content = package->Read("Unknown TAP_log.txt");
@@ -74,7 +74,7 @@ TEST_F(LogFileTest, DefaultNameAndTheFileLayout) {
 
 TEST_F(LogFileTest, FullLogKeepsTheFirstLinesAndTheNewest) {
   LogLines(1600);
-  SaveLogFile(RunState.AppDir);
+  SaveLogFile(ReceiverRun.AppDir);
   const std::vector<std::string> lines = FileLines("Unknown TAP_log.txt");
   ASSERT_EQ(lines.size(), 1503u);
   EXPECT_EQ(lines[3 + 1498], "line 1499");
@@ -109,7 +109,7 @@ TEST_F(LogFileTest, FolderAsTheScriptWritesIt) {
 TEST_F(LogFileTest, OldLogIsReplacedWhole) {
   PackageFile("Unknown TAP_log.txt", std::string(100000, 'x'));
   LogLines(2);
-  SaveLogFile(RunState.AppDir);
+  SaveLogFile(ReceiverRun.AppDir);
   EXPECT_EQ(FileLines("Unknown TAP_log.txt").size(), 5u);
   const std::vector<std::string> names = Names(package->Path());
   EXPECT_EQ(names, std::vector<std::string>{"Unknown TAP_log.txt"});
@@ -131,9 +131,9 @@ TEST_F(LogFileTest, LogThatCannotBeWrittenNeverKeepsTheWindowOpen) {
     SCOPED_TRACE(c.name);
     form.reset();
     form = CreateMainWindow();
-    RunState.LogFolder = c.folder;
+    ScriptRun.LogFolder = c.folder;
     form->Title->SetCaption(c.title);
-    EXPECT_NE(LogFileProblem(RunState.LogFolder), "") << "known before the window closes";
+    EXPECT_NE(LogFileProblem(ScriptRun.LogFolder), "") << "known before the window closes";
     form->CloseButton->Show();  // the run has ended
 
     testing::internal::CaptureStderr();
@@ -150,7 +150,7 @@ TEST_F(LogFileTest, ASeparatorInTheTitleKeepsTheLogInItsFolder) {
   fs::create_directory(package->Path() / "a");
   form->Title->SetCaption("a/b");
   LogLines(1);
-  SaveLogFile(RunState.LogFolder);
+  SaveLogFile(ScriptRun.LogFolder);
   EXPECT_TRUE(package->Exists("a_b_log.txt"));
   EXPECT_EQ(CrLfLines(package->Read("a_b_log.txt"))[0], "Log file for installation of a/b");
   EXPECT_EQ(Names(package->Path() / "a").size(), 0u);
@@ -164,7 +164,7 @@ TEST_F(LogFileTest, ALinkInTheLogsPlaceIsReplacedNeverWrittenThrough) {
   { std::ofstream(outside, std::ios::binary) << "someone's own file\n"; }
   fs::create_symlink(outside, package->Path() / "Unknown TAP_log.txt");
   LogLines(2);
-  SaveLogFile(RunState.LogFolder);
+  SaveLogFile(ScriptRun.LogFolder);
   std::ifstream in(outside, std::ios::binary);
   const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   fs::remove(outside);
@@ -175,7 +175,7 @@ TEST_F(LogFileTest, ALinkInTheLogsPlaceIsReplacedNeverWrittenThrough) {
 
 TEST_F(LogFileTest, AFolderThatTakesTheLogHasNoProblem) {
   ResetRunState();
-  EXPECT_EQ(LogFileProblem(RunState.AppDir), "");
+  EXPECT_EQ(LogFileProblem(ReceiverRun.AppDir), "");
   EXPECT_EQ(LogFileProblem("   "), "") << "the working folder";
 }
 

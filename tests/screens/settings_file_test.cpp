@@ -11,6 +11,7 @@
 #include "settings/RunDefaults.h"
 #include "settings/SecretStore.h"
 #include "toolkit/Clock.h"
+#include "util/TextRoutines.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class SettingsFileTest : public TScreensTest {
   void NextRun() {
     form.reset();
     form = CreateMainWindow();
-    RunState.NoConfigScreens = false;
+    SettingsRun.NoConfigScreens = false;
   }
   // The value part of the first line that starts with the key and "=".
   std::string StoredValue(const std::string& key) const {
@@ -54,7 +55,7 @@ TEST_F(SettingsFileTest, NoFileLeavesTheDesignValues) {
   EXPECT_EQ(form->port->Text(), "  21");
   EXPECT_EQ(form->Password->Text(), "mulberry");
   EXPECT_EQ(form->ServerIDSeln->ItemIndex(), 0);
-  EXPECT_FALSE(RunState.NoConfigScreens);
+  EXPECT_FALSE(SettingsRun.NoConfigScreens);
   EXPECT_FALSE(package->Exists("Stowmaster.ini"));
 }
 
@@ -105,7 +106,7 @@ TEST_F(SettingsFileTest, RoundTripKeepsForeignLinesAndTheChoices) {
   EXPECT_EQ(Trim(form->port->Text()), "2121");
   EXPECT_EQ(form->UserName->Text(), "admin");  // read back trimmed
   EXPECT_EQ(form->Password->Text(), "s3cret pass");
-  EXPECT_FALSE(RunState.NoConfigScreens);
+  EXPECT_FALSE(SettingsRun.NoConfigScreens);
 }
 
 TEST_F(SettingsFileTest, StoredStampLeavesOutTheTimeAtMidnight) {
@@ -158,14 +159,14 @@ TEST_F(SettingsFileTest, NumbersOutOfRangeOrGarbled) {
     LoadSettings();
     EXPECT_EQ(form->CommsSeln->ItemIndex(), c.modeItem);
     EXPECT_EQ(form->ServerIDSeln->ItemIndex(), c.idItem);
-    EXPECT_EQ(RunState.NoConfigScreens, c.skip);
+    EXPECT_EQ(SettingsRun.NoConfigScreens, c.skip);
   }
 }
 
 TEST_F(SettingsFileTest, NoConfigScreensIsOnlyEverRead) {
   WriteIni("[Application Settings]\r\nNoConfigScreens=1\r\n");
   LoadSettings();
-  ASSERT_TRUE(RunState.NoConfigScreens);
+  ASSERT_TRUE(SettingsRun.NoConfigScreens);
   SaveSettings();
   EXPECT_EQ(StoredValue("NoConfigScreens"), "0");
 }
@@ -211,7 +212,7 @@ TEST_F(SettingsFileTest, PasswordThisUserCannotReadIsKeptAndAskedFor) {
 
   LoadSettings();
   EXPECT_EQ(form->Password->Text(), "");
-  EXPECT_EQ(RunState.LogLines[RunState.LogLineCount - 1],
+  EXPECT_EQ(DisplayRun.LogLines[DisplayRun.LogLineCount - 1],
             "The stored FTP password cannot be read by this user - please enter it again");
   SaveSettings();
   EXPECT_EQ(StoredValue("Password"), *foreign);
@@ -241,7 +242,7 @@ TEST_F(SettingsFileTest, PasswordThatCannotBeProtectedIsNotStoredInClear) {
 }
 
 TEST_F(SettingsFileTest, UnwritableFileIsReportedOnceAndTheRunGoesOn) {
-  RunState.AppDir = Package("missing-folder") + "/";
+  ReceiverRun.AppDir = Package("missing-folder") + "/";
   testing::internal::CaptureStderr();
   SaveSettings();
   const std::string errors = testing::internal::GetCapturedStderr();

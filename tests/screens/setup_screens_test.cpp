@@ -17,7 +17,7 @@ class SetupScreensTest : public TScreensTest {
   // whether the correction message was showing before each edit.
   void ScriptUser(const std::vector<TEditStep>& steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
-      loop.When([this, i] { return RunState.SetupScreenOpen && clicks == i; },
+      loop.When([this, i] { return DisplayRun.SetupScreenOpen && clicks == i; },
                 [this, step = steps[i]] {
                   correctionShown.push_back(form->FtpLabel->Visible());
                   step(*form);
@@ -36,7 +36,7 @@ const char kCorrection[] = "Please correct invalid IP address and then click bel
 TEST_F(SetupScreensTest, CommsScreenWaitsForContinueAndKeepsTheChoice) {
   form->ProgressLabel1->SetFontColor(clRed);
   bool shownWhileWaiting = false;
-  loop.When([] { return RunState.SetupScreenOpen; },
+  loop.When([] { return DisplayRun.SetupScreenOpen; },
             [&] {
               shownWhileWaiting = form->CommsSeln->Showing() && form->ContinueButton->Showing() &&
                                   form->HelpLabel->Showing();
@@ -53,7 +53,7 @@ TEST_F(SetupScreensTest, CommsScreenWaitsForContinueAndKeepsTheChoice) {
   EXPECT_FALSE(form->CommsSeln->Visible());
   EXPECT_FALSE(form->ContinueButton->Visible());
   EXPECT_FALSE(form->HelpPanel->Visible());
-  EXPECT_FALSE(RunState.SetupScreenOpen);
+  EXPECT_FALSE(DisplayRun.SetupScreenOpen);
 }
 
 TEST_F(SetupScreensTest, FtpScreenAsksAgainUntilTheNumbersPass) {
@@ -143,9 +143,9 @@ TEST_F(SetupScreensTest, TypingSelectsTheAddressOrTheHostName) {
 }
 
 TEST_F(SetupScreensTest, ContinueEndsTheWait) {
-  RunState.SetupScreenOpen = true;
+  DisplayRun.SetupScreenOpen = true;
   form->ContinueButton->Click();
-  EXPECT_FALSE(RunState.SetupScreenOpen);
+  EXPECT_FALSE(DisplayRun.SetupScreenOpen);
 }
 
 }  // namespace

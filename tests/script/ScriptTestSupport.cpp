@@ -27,7 +27,7 @@ void TPaneRecorder::PropertyChanged(TControl& control, TProperty property) {
 void TScriptTest::SetUp() {
   TRunTest::SetUp();
   loop.SetRealGrace(0.2);
-  RunState.AppDir = package->Path().string() + "/";
+  ReceiverRun.AppDir = package->Path().string() + "/";
   ASSERT_EQ(chdir(package->Path().c_str()), 0);
   ResetRunState();
   form->ProgressLabel1->AddObserver(&recorder);
@@ -46,14 +46,14 @@ bool TScriptTest::Read(const std::string& script, const std::string& name) {
 }
 
 bool TScriptTest::Build(const std::vector<std::string>& lines) {
-  RunState.StatementCount = static_cast<int>(lines.size());
-  for (std::size_t n = 0; n < lines.size(); ++n) RunState.ScriptLines[n + 1] = lines[n];
+  ScriptRun.StatementCount = static_cast<int>(lines.size());
+  for (std::size_t n = 0; n < lines.size(); ++n) ScriptRun.ScriptLines[n + 1] = lines[n];
   return BuildStatementTable();
 }
 
 std::vector<std::string> TScriptTest::Entries() const {
-  return {RunState.Statements.begin() + 1,
-          RunState.Statements.begin() + 1 + std::max(0, RunState.StatementCount)};
+  return {ScriptRun.Statements.begin() + 1,
+          ScriptRun.Statements.begin() + 1 + std::max(0, ScriptRun.StatementCount)};
 }
 
 const TShownMessage* TScriptTest::Shown(const std::string& text) const {
@@ -77,5 +77,5 @@ std::vector<std::string> TScriptTest::ActionLog() const {
 }
 
 std::string TScriptTest::App() const {
-  return RunState.AppDir;
+  return ReceiverRun.AppDir;
 }

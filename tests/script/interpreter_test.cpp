@@ -113,14 +113,14 @@ TEST_F(InterpreterTest, ShowMessageParts) {
   for (const auto& [statement, shown, help, pause] : cases) {
     recorder.shown.clear();
     form->HelpLabel->Clear();
-    RunState.StatementCount = 2;
-    RunState.Statements[1] = statement;
-    RunState.Statements[2] = "";
+    ScriptRun.StatementCount = 2;
+    ScriptRun.Statements[1] = statement;
+    ScriptRun.Statements[2] = "";
     DoActions();
     ASSERT_EQ(recorder.shown.size(), 2u) << statement;
     EXPECT_EQ(recorder.shown[0].text, shown) << statement;
     EXPECT_EQ(recorder.shown[0].holdMs, 60) << statement;
-    EXPECT_EQ(RunState.LastScriptMessage.find(shown) != std::string::npos, true) << statement;
+    EXPECT_EQ(DisplayRun.LastScriptMessage.find(shown) != std::string::npos, true) << statement;
     EXPECT_NEAR(recorder.shown[1].at - recorder.shown[0].at, std::max(pause, 0.06), 0.0021)
         << statement;
     if (help != nullptr)
@@ -133,7 +133,7 @@ TEST_F(InterpreterTest, ShowMessageParts) {
 
 TEST_F(InterpreterTest, ShowErrorMessageFirstStopsTheRun) {
   RunScript("ShowErrorMessage: Broken package [0]\nShowMessage: never [0]\n");
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
   EXPECT_EQ(ActionLog(), (TLines{"About to process line: ShowErrorMessage: Broken package [0]",
                                  "Broken package", "Sorry - not completed satisfactorily"}));
   EXPECT_EQ(Shown("Sorry - not completed satisfactorily")->holdMs, 5050);
@@ -157,12 +157,12 @@ TEST_F(InterpreterTest, RunValueStatements) {
   RunScript(
       "SuccessMsg:   All done  \nFailMsg: Failed\nSuccessTxtFile: ok.txt\n"
       "ErrorTxtFile: bad.txt\nMsgTime: 0.5\nDisplayProgress:Off\n");
-  EXPECT_EQ(RunState.SuccessMsg, "All done");
-  EXPECT_EQ(RunState.FailMsg, "Failed");
-  EXPECT_EQ(RunState.SuccessTxtFile, "ok.txt");
-  EXPECT_EQ(RunState.ErrorTxtFile, "bad.txt");
-  EXPECT_EQ(RunState.MsgTime, 0.5);
-  EXPECT_FALSE(RunState.DisplayProgress);
+  EXPECT_EQ(ScriptRun.SuccessMsg, "All done");
+  EXPECT_EQ(ScriptRun.FailMsg, "Failed");
+  EXPECT_EQ(ScriptRun.SuccessTxtFile, "ok.txt");
+  EXPECT_EQ(ScriptRun.ErrorTxtFile, "bad.txt");
+  EXPECT_EQ(DisplayRun.MsgTime, 0.5);
+  EXPECT_FALSE(DisplayRun.DisplayProgress);
   EXPECT_EQ(ActionLog().back(), "All done");
 }
 
@@ -186,10 +186,10 @@ TEST_F(InterpreterTest, FullPackageScriptReadsAndBuilds) {
   ASSERT_TRUE(BuildStatementTable());
   EXPECT_EQ(form->Title->Caption(), "Example TAP");
   EXPECT_EQ(form->Width(), 800);
-  EXPECT_TRUE(RunState.TestMode);
-  EXPECT_EQ(RunState.Statements[4], "FileConditional: #:\\TProgramFiles\\Auto Start\\");
-  EXPECT_EQ(RunState.StatementCount, 29);
-  EXPECT_EQ(RunState.Statements[17], "ShowMessage: No settings file here [0]");
+  EXPECT_TRUE(ReceiverRun.TestMode);
+  EXPECT_EQ(ScriptRun.Statements[4], "FileConditional: #:\\TProgramFiles\\Auto Start\\");
+  EXPECT_EQ(ScriptRun.StatementCount, 29);
+  EXPECT_EQ(ScriptRun.Statements[17], "ShowMessage: No settings file here [0]");
 }
 
 struct TFileCase {
@@ -216,22 +216,22 @@ TEST_F(InterpreterTest, FileConditionalOnLocalPaths) {
   for (const auto& [name, files, argument, expected, found] : cases) {
     const std::string folder = "case-" + std::to_string(++number);
     std::filesystem::create_directories(package->Path() / folder);
-    RunState.AppDir = package->Path().string() + "/" + folder + "/";
+    ReceiverRun.AppDir = package->Path().string() + "/" + folder + "/";
     for (const auto& file : files) {
       if (file.back() == '/')
         std::filesystem::create_directories(package->Path() / folder / file);
       else
         PackageFile(folder + "/" + file, "x");
     }
-    RunState.LogLineCount = 0;
-    RunState.StatementCount = 5;
-    RunState.Statements[1] = std::string("FileConditional: ") + argument;
-    RunState.Statements[2] = "";
-    RunState.Statements[3] = "GoTo: 5";
-    RunState.Statements[4] = "ShowMessage: yes [0]";
-    RunState.Statements[5] = "";
+    DisplayRun.LogLineCount = 0;
+    ScriptRun.StatementCount = 5;
+    ScriptRun.Statements[1] = std::string("FileConditional: ") + argument;
+    ScriptRun.Statements[2] = "";
+    ScriptRun.Statements[3] = "GoTo: 5";
+    ScriptRun.Statements[4] = "ShowMessage: yes [0]";
+    ScriptRun.Statements[5] = "";
     DoActions();
-    const std::string path = RunState.AppDir + expected;
+    const std::string path = ReceiverRun.AppDir + expected;
     const auto log = Log();
     ASSERT_GE(log.size(), 3u) << name;
     EXPECT_EQ(log[1], "Checking to see if \"" + path + "\" exists") << name;
@@ -242,9 +242,9 @@ TEST_F(InterpreterTest, FileConditionalOnLocalPaths) {
 }
 
 TEST_F(InterpreterTest, FolderTestOnADriveLetterPathFindsNothing) {
-  RunState.StatementCount = 2;
-  RunState.Statements[1] = "FileConditional: C:\\Windows\\";
-  RunState.Statements[2] = "";
+  ScriptRun.StatementCount = 2;
+  ScriptRun.Statements[1] = "FileConditional: C:\\Windows\\";
+  ScriptRun.Statements[2] = "";
   DoActions();
   EXPECT_EQ(Log()[2], "Not Found: C:\\Windows\\");
 }
@@ -253,8 +253,8 @@ TEST_F(InterpreterTest, JumpsGoForwardOnly) {
   // A damaged table must not repeat entries: backward and malformed jumps are not taken.
   const TLines entries = {
       "GoTo: 1", "GoTo: x", "GoTo: 123456", "GoTo: 0006", "ShowMessage: skipped [0]", ""};
-  RunState.StatementCount = static_cast<int>(entries.size());
-  for (std::size_t n = 0; n < entries.size(); ++n) RunState.Statements[n + 1] = entries[n];
+  ScriptRun.StatementCount = static_cast<int>(entries.size());
+  for (std::size_t n = 0; n < entries.size(); ++n) ScriptRun.Statements[n + 1] = entries[n];
   DoActions();
   EXPECT_EQ(Log(),
             (TLines{"About to process line: GoTo: 1", "About to process line: GoTo: x",

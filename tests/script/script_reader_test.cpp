@@ -25,7 +25,7 @@ class DirectiveTest : public TScriptTest, public ::testing::WithParamInterface<T
 TEST_P(DirectiveTest, AppliesItsEffectAndStoresNoStatement) {
   const bool stored = std::string(GetParam().name).find("Kept") != std::string::npos;
   EXPECT_TRUE(Read(GetParam().script));
-  EXPECT_EQ(RunState.StatementCount, stored ? 1 : 0);
+  EXPECT_EQ(ScriptRun.StatementCount, stored ? 1 : 0);
   GetParam().check(*form);
 }
 
@@ -100,35 +100,35 @@ const TDirectiveCase kDirectiveCases[] = {
        EXPECT_EQ(f.CloseButton->Left(), (900 - 217) / 2);  // the layout followed
      }},
     {"SaveLogKeepsTheBlank", "SaveLog to: /tmp/logs",
-     [](TMainForm&) { EXPECT_EQ(RunState.LogFolder, " /tmp/logs"); }},
+     [](TMainForm&) { EXPECT_EQ(ScriptRun.LogFolder, " /tmp/logs"); }},
     {"Title", "Title:   Example TAP  ",
      [](TMainForm& f) {
        EXPECT_EQ(f.Title->Caption(), "Example TAP");
        EXPECT_EQ(f.Title->Left(), (f.Width() - f.Title->Width()) / 2);
-       ASSERT_EQ(RunState.LogLineCount, 1);
-       EXPECT_EQ(RunState.LogLines[0], "Title set to \"Example TAP\"");
+       ASSERT_EQ(DisplayRun.LogLineCount, 1);
+       EXPECT_EQ(DisplayRun.LogLines[0], "Title set to \"Example TAP\"");
      }},
     {"UseDemoModeWithMoreLetters", "UseDemoModeNow",
      [](TMainForm& f) {
-       EXPECT_EQ(RunState.CommsMode, 0);
+       EXPECT_EQ(ReceiverRun.CommsMode, CommsMode::Demonstration);
        EXPECT_TRUE(f.DemoLabel->Visible());
        EXPECT_EQ(f.DemoLabel->Caption(), "!!! In Demo Mode !!!");
      }},
     {"UseTestMode", "UseTestMode",
      [](TMainForm& f) {
-       EXPECT_TRUE(RunState.TestMode);
+       EXPECT_TRUE(ReceiverRun.TestMode);
        EXPECT_TRUE(f.DemoLabel->Visible());
        EXPECT_EQ(f.DemoLabel->Caption(), "TEST MODE");
      }},
-    {"AllowExtraCfg", "AllowExtraCfg", [](TMainForm&) { EXPECT_TRUE(RunState.AllowExtraCfg); }},
+    {"AllowExtraCfg", "AllowExtraCfg", [](TMainForm&) { EXPECT_TRUE(ScriptRun.AllowExtraCfg); }},
     {"ExtraCfgHelp", "ExtraCfgHelp:  Pick one  ",
      [](TMainForm& f) { EXPECT_EQ(f.CfgFileHelp->Caption(), "Pick one"); }},
     {"DisplayProgressOffFirstKept", "DisplayProgress:Off",
      [](TMainForm&) {
-       EXPECT_FALSE(RunState.DisplayProgress);
-       EXPECT_EQ(RunState.ScriptLines[1], "DisplayProgress:Off");
+       EXPECT_FALSE(DisplayRun.DisplayProgress);
+       EXPECT_EQ(ScriptRun.ScriptLines[1], "DisplayProgress:Off");
      }},
-    {"MsgTimeKept", "MsgTime: 1.5", [](TMainForm&) { EXPECT_EQ(RunState.MsgTime, 2.0); }},
+    {"MsgTimeKept", "MsgTime: 1.5", [](TMainForm&) { EXPECT_EQ(DisplayRun.MsgTime, 2.0); }},
     {"MsgTimeEmptyKept", "MsgTime:", [](TMainForm&) {}},
 };
 
@@ -137,14 +137,14 @@ INSTANTIATE_TEST_SUITE_P(Directives, DirectiveTest, ::testing::ValuesIn(kDirecti
 
 TEST_F(ScriptReaderTest, DisplayProgressOffAfterAStatementKeepsTheDisplay) {
   EXPECT_TRUE(Read("MkDir: \\A\r\nDisplayProgress:Off\r\n"));
-  EXPECT_TRUE(RunState.DisplayProgress);
-  EXPECT_EQ(RunState.StatementCount, 2);
+  EXPECT_TRUE(DisplayRun.DisplayProgress);
+  EXPECT_EQ(ScriptRun.StatementCount, 2);
 }
 
 // Lines that fail the syntax check: each gives its message, forced, for 5 seconds, and stays
 // stored; a bad directive value leaves its control unchanged.
 TEST_F(ScriptReaderTest, LineErrorsAreShownForcedForFiveSecondsEach) {
-  RunState.DisplayProgress = false;  // forced messages show in quiet display too
+  DisplayRun.DisplayProgress = false;  // forced messages show in quiet display too
   const std::vector<std::string> bad = {
       "copyfile: a.tap to \\ProgramFiles\\",
       "ShowMessage: read the Help: text",
@@ -169,7 +169,7 @@ TEST_F(ScriptReaderTest, LineErrorsAreShownForcedForFiveSecondsEach) {
     if (n > 0) {
       EXPECT_NEAR(recorder.shown[n].at - recorder.shown[n - 1].at, 5.05, 0.002);
     }
-    EXPECT_EQ(RunState.ScriptLines[n + 1], bad[n]);
+    EXPECT_EQ(ScriptRun.ScriptLines[n + 1], bad[n]);
   }
   EXPECT_EQ(form->Title->FontSize(), pointsBefore);
   EXPECT_EQ(form->Width(), 700);
@@ -185,7 +185,7 @@ TEST_F(ScriptReaderTest, LinesThatPass) {
   for (const auto& line : good) script += line + "\n";
   EXPECT_TRUE(Read(script));
   EXPECT_TRUE(recorder.shown.empty());
-  EXPECT_EQ(RunState.StatementCount, static_cast<int>(good.size()));
+  EXPECT_EQ(ScriptRun.StatementCount, static_cast<int>(good.size()));
 }
 
 TEST_F(ScriptReaderTest, MessageTimeValues) {
@@ -193,9 +193,9 @@ TEST_F(ScriptReaderTest, MessageTimeValues) {
       {"MsgTime: 1.5", true}, {"MsgTime:", true}, {"MsgTime: -1", false}, {"MsgTime: 2 s", false}};
   for (const auto& [line, passes] : cases) {
     recorder.shown.clear();
-    RunState.StatementCount = 0;
+    ScriptRun.StatementCount = 0;
     EXPECT_EQ(Read(line), passes) << line;
-    EXPECT_EQ(RunState.ScriptLines[1], line) << line;
+    EXPECT_EQ(ScriptRun.ScriptLines[1], line) << line;
     if (passes) {
       EXPECT_TRUE(recorder.shown.empty()) << line;
     } else {
@@ -210,15 +210,15 @@ TEST_F(ScriptReaderTest, MessageTimeValues) {
 TEST_F(ScriptReaderTest, CommentsAndBlanks) {
   EXPECT_TRUE(
       Read("## a comment\r\n\r\n   \t\r\n   MkDir: \\A   ## the folder\r\n##Summary: x\r\n"));
-  EXPECT_EQ(RunState.StatementCount, 1);
-  EXPECT_EQ(RunState.ScriptLines[1], "MkDir: \\A   ");
+  EXPECT_EQ(ScriptRun.StatementCount, 1);
+  EXPECT_EQ(ScriptRun.ScriptLines[1], "MkDir: \\A   ");
 }
 
 TEST_F(ScriptReaderTest, OverlongLineIsReplacedByTheNextLineUntrimmed) {
   const std::string tooLong(201, 'x');
   EXPECT_FALSE(Read(tooLong + "\r\n   MkDir: \\A\r\n"));
-  EXPECT_EQ(RunState.StatementCount, 1);
-  EXPECT_EQ(RunState.ScriptLines[1], "   MkDir: \\A");
+  EXPECT_EQ(ScriptRun.StatementCount, 1);
+  EXPECT_EQ(ScriptRun.ScriptLines[1], "   MkDir: \\A");
   ASSERT_EQ(recorder.shown.size(), 1u);
   EXPECT_EQ(recorder.shown[0].text, "Error in following configuration file line:    MkDir: \\A");
 }
@@ -247,9 +247,9 @@ TEST_F(ScriptReaderTest, RunOfOverlongLines) {
   const std::string tooLong(300, 'x');
   const std::string exactly200 = "ShowMessage: " + std::string(187, 'y');
   EXPECT_TRUE(Read(tooLong + "\n" + tooLong + "\n" + exactly200 + "\nMkDir: \\B\n" + tooLong));
-  EXPECT_EQ(RunState.StatementCount, 2);
-  EXPECT_EQ(RunState.ScriptLines[1], exactly200);
-  EXPECT_EQ(RunState.ScriptLines[2], "MkDir: \\B");
+  EXPECT_EQ(ScriptRun.StatementCount, 2);
+  EXPECT_EQ(ScriptRun.ScriptLines[1], exactly200);
+  EXPECT_EQ(ScriptRun.ScriptLines[2], "MkDir: \\B");
 }
 
 std::string StatementLines(int from, int to) {
@@ -260,8 +260,8 @@ std::string StatementLines(int from, int to) {
 
 TEST_F(ScriptReaderTest, CapacityOfAThousandStatements) {
   EXPECT_TRUE(Read(StatementLines(1, 1000)));
-  EXPECT_EQ(RunState.StatementCount, 1000);
-  EXPECT_EQ(RunState.ScriptLines[1000], "MkDir: \\F1000");
+  EXPECT_EQ(ScriptRun.StatementCount, 1000);
+  EXPECT_EQ(ScriptRun.ScriptLines[1000], "MkDir: \\F1000");
   EXPECT_TRUE(recorder.shown.empty());
 }
 
@@ -280,7 +280,7 @@ TEST_F(ScriptReaderTest, StatementLinesPastTheCapacityFailTheRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RunState.StatementCount = 0;
+    ScriptRun.StatementCount = 0;
     recorder.shown.clear();
     const bool read = Read(StatementLines(1, c.first) + "Title: After\n");
     if (c.second > 0) {
@@ -289,7 +289,7 @@ TEST_F(ScriptReaderTest, StatementLinesPastTheCapacityFailTheRead) {
     } else {
       EXPECT_FALSE(read);
     }
-    EXPECT_EQ(RunState.StatementCount, 1000);
+    EXPECT_EQ(ScriptRun.StatementCount, 1000);
     ASSERT_EQ(recorder.shown.size(), 1u);
     EXPECT_EQ(recorder.shown[0].text,
               "More than 1000 statement lines in configuration file: " + c.line);
@@ -306,10 +306,10 @@ TEST_F(ScriptReaderTest, TestModeRewritesOnlyTheStatementsAfterIt) {
            "CopyFile: a.tap to \\ProgramFiles\\\n"
            "MkDir: #:/ProgramFiles/Sub\n"
            "CopyFile: a.tap #:\\ProgramFiles\\\n"));
-  EXPECT_EQ(RunState.ScriptLines[1], "CopyFile: a.tap to #:\\ProgramFiles\\");
-  EXPECT_EQ(RunState.ScriptLines[2], "CopyFile: a.tap to #:\\TProgramFiles\\");
-  EXPECT_EQ(RunState.ScriptLines[3], "CopyFile: a.tap to \\ProgramFiles\\");
-  EXPECT_EQ(RunState.ScriptLines[4], "MkDir: #:/TProgramFiles/Sub");
+  EXPECT_EQ(ScriptRun.ScriptLines[1], "CopyFile: a.tap to #:\\ProgramFiles\\");
+  EXPECT_EQ(ScriptRun.ScriptLines[2], "CopyFile: a.tap to #:\\TProgramFiles\\");
+  EXPECT_EQ(ScriptRun.ScriptLines[3], "CopyFile: a.tap to \\ProgramFiles\\");
+  EXPECT_EQ(ScriptRun.ScriptLines[4], "MkDir: #:/TProgramFiles/Sub");
   ASSERT_EQ(recorder.shown.size(), 1u);  // the message shows the rewritten line
   EXPECT_EQ(recorder.shown[0].text,
             "Error in following configuration file line: CopyFile: a.tap #:\\TProgramFiles\\");
@@ -319,15 +319,15 @@ TEST_F(ScriptReaderTest, SecondReadGoesOnCounting) {
   ASSERT_TRUE(Read("UseTestMode\nMkDir: \\A\nMkDir: \\B\nMkDir: \\C\n", "Stowmaster.cfg"));
   ASSERT_TRUE(
       Read("Title: Second\nMkDir: #:\\ProgramFiles\\D\nMkDir: \\E\n", "StowmasterFull.cfg"));
-  EXPECT_EQ(RunState.StatementCount, 5);
-  for (int n = 1; n <= 3; ++n) EXPECT_EQ(RunState.ScriptLines[n], "") << n;
-  EXPECT_EQ(RunState.ScriptLines[4], "MkDir: #:\\TProgramFiles\\D");  // test mode stayed on
-  EXPECT_EQ(RunState.ScriptLines[5], "MkDir: \\E");
+  EXPECT_EQ(ScriptRun.StatementCount, 5);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(ScriptRun.ScriptLines[n], "") << n;
+  EXPECT_EQ(ScriptRun.ScriptLines[4], "MkDir: #:\\TProgramFiles\\D");  // test mode stayed on
+  EXPECT_EQ(ScriptRun.ScriptLines[5], "MkDir: \\E");
   EXPECT_EQ(form->Title->Caption(), "Second");
 }
 
 TEST_F(ScriptReaderTest, MissingFileAndFolder) {
-  RunState.DisplayProgress = false;
+  DisplayRun.DisplayProgress = false;
   std::filesystem::create_directory(package->Path() / "Folder.cfg");
   for (const char* path : {"Absent.cfg", "Folder.cfg", "C:\\Stowmaster.cfg", ""}) {
     recorder.shown.clear();
@@ -341,16 +341,16 @@ TEST_F(ScriptReaderTest, MissingFileAndFolder) {
 TEST_F(ScriptReaderTest, FileFoundInOtherLetterCase) {
   PackageFile("STOWMASTER.CFG", "MkDir: \\A\n");
   EXPECT_TRUE(ReadScript("Stowmaster.cfg"));
-  EXPECT_EQ(RunState.StatementCount, 1);
+  EXPECT_EQ(ScriptRun.StatementCount, 1);
 }
 
 TEST_F(ScriptReaderTest, LineEndsOfEveryKind) {
   for (const std::string end : {"\r\n", "\n", "\r"}) {
-    RunState.StatementCount = 0;
+    ScriptRun.StatementCount = 0;
     EXPECT_TRUE(Read("MkDir: \\X" + end + "MkDir: \\Y" + end + "MkDir: \\Z")) << end.size();
-    ASSERT_EQ(RunState.StatementCount, 3);
-    EXPECT_EQ(RunState.ScriptLines[2], "MkDir: \\Y");
-    EXPECT_EQ(RunState.ScriptLines[3], "MkDir: \\Z");
+    ASSERT_EQ(ScriptRun.StatementCount, 3);
+    EXPECT_EQ(ScriptRun.ScriptLines[2], "MkDir: \\Y");
+    EXPECT_EQ(ScriptRun.ScriptLines[3], "MkDir: \\Z");
   }
 }
 
@@ -372,18 +372,18 @@ TEST_F(ScriptReaderTest, BinaryFilesAreRefusedBeforeAnyLineIsApplied) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RunState.StatementCount = 0;
+    ScriptRun.StatementCount = 0;
     recorder.shown.clear();
     form->Title->SetCaption("Before");
     const bool read = Read(c.text, "Odd.cfg");
     if (c.line == 0) {
       EXPECT_TRUE(read);
-      EXPECT_EQ(RunState.StatementCount, 1);
+      EXPECT_EQ(ScriptRun.StatementCount, 1);
       EXPECT_TRUE(recorder.shown.empty());
       continue;
     }
     EXPECT_FALSE(read);
-    EXPECT_EQ(RunState.StatementCount, 0);
+    EXPECT_EQ(ScriptRun.StatementCount, 0);
     EXPECT_EQ(form->Title->Caption(), "Before");
     ASSERT_EQ(recorder.shown.size(), 1u);
     EXPECT_EQ(recorder.shown[0].text,
@@ -394,16 +394,16 @@ TEST_F(ScriptReaderTest, BinaryFilesAreRefusedBeforeAnyLineIsApplied) {
 
 TEST_F(ScriptReaderTest, EmptyFile) {
   EXPECT_TRUE(Read(""));
-  EXPECT_EQ(RunState.StatementCount, 0);
+  EXPECT_EQ(ScriptRun.StatementCount, 0);
 }
 
 TEST_F(ScriptReaderTest, LinesOfSeveralMegabytes) {
   const std::string huge(6 << 20, 'x');
   const std::string padded = std::string(3 << 20, ' ') + "MkDir: \\A";
   EXPECT_TRUE(Read(huge + "\nMkDir: \\B\n" + huge + "\nMkDir: \\C\n"));
-  EXPECT_EQ(RunState.StatementCount, 2);
-  EXPECT_EQ(RunState.ScriptLines[1], "MkDir: \\B");
-  EXPECT_EQ(RunState.ScriptLines[2], "MkDir: \\C");
+  EXPECT_EQ(ScriptRun.StatementCount, 2);
+  EXPECT_EQ(ScriptRun.ScriptLines[1], "MkDir: \\B");
+  EXPECT_EQ(ScriptRun.ScriptLines[2], "MkDir: \\C");
   // An overlong line's replacement is taken untrimmed, and the read fails on it without
   // hanging; its error message holds the whole line.
   PackageFile("Big.cfg", huge + "\n" + padded + "\n");
@@ -417,6 +417,6 @@ TEST_F(ScriptReaderTest, RandomBytesAreRefusedWithOneMessage) {
   for (char& c : bytes) c = static_cast<char>(random());
   EXPECT_FALSE(Read(bytes));
   EXPECT_EQ(recorder.shown.size(), 1u);
-  EXPECT_EQ(RunState.StatementCount, 0);
+  EXPECT_EQ(ScriptRun.StatementCount, 0);
 }
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(ScriptSelectionTest, OneOtherScriptIsTakenWithoutAsking) {
   PackageFile("stowmasterFULL.CFG", "##Summary: Full\n");
   EXPECT_EQ(Select(), "stowmasterFULL.CFG");
   EXPECT_TRUE(recorder.shown.empty());
-  EXPECT_EQ(RunState.LogLineCount, 0);
+  EXPECT_EQ(DisplayRun.LogLineCount, 0);
 }
 
 TEST_F(ScriptSelectionTest, OfferedByFirstCharacterOfTheSummary) {
@@ -130,7 +130,7 @@ TEST_F(ScriptSelectionTest, CloseRequestEndsTheChoiceWithTheHighlightedFile) {
               form->Close();
             });
   EXPECT_EQ(Select(), "StowmasterB.cfg");
-  EXPECT_TRUE(RunState.AbortAsked);
+  EXPECT_TRUE(ScriptRun.AbortAsked);
   EXPECT_TRUE(form->AYS->Visible());
   EXPECT_FALSE(form->Closed());
 }

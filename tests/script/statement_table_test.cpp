@@ -62,10 +62,10 @@ TLines Nested(int levels) {
 
 TEST_F(StatementTableTest, TenLevelsOfNestingBuild) {
   ASSERT_TRUE(Build(Nested(10)));
-  EXPECT_EQ(RunState.StatementCount, 32);
-  EXPECT_EQ(RunState.Statements[28], "UserConditional: Level 9");
-  EXPECT_EQ(RunState.Statements[31], "MkDir: \\Deep");
-  for (int jump = 3; jump <= 30; jump += 3) EXPECT_EQ(RunState.Statements[jump], "GoTo: 32");
+  EXPECT_EQ(ScriptRun.StatementCount, 32);
+  EXPECT_EQ(ScriptRun.Statements[28], "UserConditional: Level 9");
+  EXPECT_EQ(ScriptRun.Statements[31], "MkDir: \\Deep");
+  for (int jump = 3; jump <= 30; jump += 3) EXPECT_EQ(ScriptRun.Statements[jump], "GoTo: 32");
 }
 
 // Each failure: its message, forced for 5 seconds, and the result false.
@@ -103,14 +103,14 @@ TEST_F(StatementTableTest, Failures) {
     ASSERT_EQ(recorder.shown.size(), 1u) << name;
     EXPECT_EQ(recorder.shown[0].text, message) << name;
     EXPECT_EQ(recorder.shown[0].holdMs, 5050) << name;
-    EXPECT_EQ(RunState.StatementCount == static_cast<int>(lines.size()), !countChanges) << name;
+    EXPECT_EQ(ScriptRun.StatementCount == static_cast<int>(lines.size()), !countChanges) << name;
   }
 }
 
 TEST_F(StatementTableTest, StrayHelpAndElseTouchNothing) {
   EXPECT_FALSE(Build({"MkDir: \\A", "Help: text", "MkDir: \\B"}));
-  EXPECT_EQ(RunState.Statements[1], "MkDir: \\A");
-  for (int n = 2; n <= kStatementCapacity; ++n) EXPECT_EQ(RunState.Statements[n], "") << n;
+  EXPECT_EQ(ScriptRun.Statements[1], "MkDir: \\A");
+  for (int n = 2; n <= kStatementCapacity; ++n) EXPECT_EQ(ScriptRun.Statements[n], "") << n;
 }
 
 TLines Conditionals(int count) {
@@ -144,7 +144,7 @@ TEST_F(StatementTableTest, NeverStoresPastTheLastEntry) {
   }
   // 399 conditionals end with the end entry at 1198.
   EXPECT_TRUE(Build(Conditionals(399)));
-  EXPECT_EQ(RunState.StatementCount, 1198);
+  EXPECT_EQ(ScriptRun.StatementCount, 1198);
 }
 
 TEST_F(StatementTableTest, DemonstrationRewritesReceiverFileTests) {
@@ -153,13 +153,13 @@ TEST_F(StatementTableTest, DemonstrationRewritesReceiverFileTests) {
   const char* question =
       "UserConditional: Do you want to simulate \"#:\\ProgramFiles\\Example.tap\" being present "
       "(Y/N)?";
-  RunState.CommsMode = 0;
+  ReceiverRun.CommsMode = CommsMode::Demonstration;
   ASSERT_TRUE(Build(lines));
-  EXPECT_EQ(RunState.Statements[1], question);
-  EXPECT_EQ(RunState.Statements[4], "FileConditional: Example.ini");
+  EXPECT_EQ(ScriptRun.Statements[1], question);
+  EXPECT_EQ(ScriptRun.Statements[4], "FileConditional: Example.ini");
 
-  RunState.CommsMode = 1;
+  ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(Build(lines));
-  EXPECT_EQ(RunState.Statements[1], "FileConditional:  #:\\ProgramFiles\\Example.tap");
+  EXPECT_EQ(ScriptRun.Statements[1], "FileConditional:  #:\\ProgramFiles\\Example.tap");
 }
 }  // namespace

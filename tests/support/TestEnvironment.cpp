@@ -14,7 +14,7 @@
 void TRunTest::SetUp() {
   originalFolder = std::filesystem::current_path().string();
   SetLoop(&loop);
-  RunState = TRunState{};
+  ClearRunState();
   Screen() = TScreen{};
   SetExitHandler([](int status) { throw EProcessExit(status); });
   SetShellLauncher([](const TShellRequest&) { return 42; });
@@ -28,7 +28,7 @@ void TRunTest::SetUp() {
 void TRunTest::TearDown() {
   form.reset();
   MainForm = nullptr;
-  RunState = TRunState{};
+  ClearRunState();
   ResetExitHandler();
   ResetShellLauncher();
   ResetWallClock();
@@ -40,7 +40,7 @@ void TRunTest::TearDown() {
 }
 
 std::vector<std::string> TRunTest::Log() const {
-  return {RunState.LogLines.begin(), RunState.LogLines.begin() + RunState.LogLineCount};
+  return {DisplayRun.LogLines.begin(), DisplayRun.LogLines.begin() + DisplayRun.LogLineCount};
 }
 
 std::string TRunTest::ProgressText() const {

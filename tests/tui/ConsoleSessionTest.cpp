@@ -7,7 +7,7 @@ class SessionTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    RunState.CopyFinished = true;
+    ReceiverRun.CopyFinished = true;
     form->OnCloseQuery = ShutDown;
     form->OnClose = [this] { closedByWindow = true; };
     form->AYS_Yes->OnClick = DoAbort;

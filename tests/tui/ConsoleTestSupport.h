@@ -61,10 +61,10 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetLoop(&loop);
-    RunState = TRunState{};
-    RunState.DisplayProgress = true;
-    RunState.MessageTimeUp = true;
-    RunState.MsgTime = 2;
+    ClearRunState();
+    DisplayRun.DisplayProgress = true;
+    DisplayRun.MessageTimeUp = true;
+    DisplayRun.MsgTime = 2;
     SetExitHandler([](int status) { throw EProcessExit(status); });
     form = std::make_unique<TMainForm>();
     MainForm = form.get();
@@ -76,7 +76,7 @@ class ConsoleTest : public ::testing::Test {
     session.reset();
     form.reset();
     MainForm = nullptr;
-    RunState = TRunState{};
+    ClearRunState();
     ResetExitHandler();
     SetLoop(nullptr);
   }

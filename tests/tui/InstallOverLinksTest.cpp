@@ -35,7 +35,7 @@ class InstallOverLinksTest : public TProgramRunTest {
  protected:
   void SetUp() override {
     TProgramRunTest::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     KeepSettingsInScratch();
     fs::create_directories(disk.Path() / "ProgramFiles");
     package.Write("Source/Example.tap", tap);
@@ -87,7 +87,7 @@ class InstallOverLinksTest : public TProgramRunTest {
 }  // namespace
 
 TEST_F(InstallOverLinksTest, OverUsbTheFileArrivesOnTheSimulatedDiskAndTheLogSaysSo) {
-  if (!fs::exists(STOWMASTER_RECEIVER_SIM)) GTEST_SKIP() << "needs the receiver simulator";
+  ASSERT_TRUE(fs::exists(STOWMASTER_RECEIVER_SIM)) << "needs the receiver simulator";
   fs::copy_file(STOWMASTER_RECEIVER_SIM, package.Path() / "XP.DLL");
   environment.Set("STOWMASTER_SIM_DISK", disk.Path().string());
   package.Write("Stowmaster.ini",

@@ -53,7 +53,7 @@ class TProgramRunTest : public ::testing::Test {
 
   void SetUp() override {
     program = std::filesystem::path(STOWMASTER_BINARY_DIR) / "src/main/stowmaster";
-    if (!std::filesystem::exists(program)) GTEST_SKIP() << "needs the stowmaster executable";
+    ASSERT_TRUE(std::filesystem::exists(program)) << "needs the stowmaster executable";
   }
 
   std::unique_ptr<TChildProcess> Start() {

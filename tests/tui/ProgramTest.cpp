@@ -16,9 +16,9 @@ class ProgramTest : public TProgramRunTest {
  protected:
   void SetUp() override {
     TProgramRunTest::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     const fs::path demo = fs::path(STOWMASTER_SOURCE_DIR) / "examples/demo";
-    if (!fs::exists(demo / "Stowmaster.cfg")) GTEST_SKIP() << "needs examples/demo";
+    ASSERT_TRUE(fs::exists(demo / "Stowmaster.cfg")) << "needs examples/demo";
     // A copy, so that the run's log file lands in the scratch folder.
     fs::copy(demo, package.Path(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);

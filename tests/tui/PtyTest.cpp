@@ -22,10 +22,10 @@ int RunChildWindow(std::function<void(TMainForm&)> activate) {
     MainForm = form.get();
     form->FormCreate();
     form->ShowMessageTimer.OnTimer = ShowTimeComplete;
-    RunState = TRunState{};
-    RunState.DisplayProgress = true;
-    RunState.MessageTimeUp = true;
-    RunState.CopyFinished = true;
+    ClearRunState();
+    DisplayRun.DisplayProgress = true;
+    DisplayRun.MessageTimeUp = true;
+    ReceiverRun.CopyFinished = true;
     form->OnCloseQuery = ShutDown;
     form->AYS_Yes->OnClick = DoAbort;
     form->AYS_No->OnClick = DoReturn;

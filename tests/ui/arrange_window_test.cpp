@@ -68,7 +68,7 @@ TEST_F(ArrangeWindowTest, TheAbortPanelIsCentredWithTruncation) {
   EXPECT_TRUE(form->AYS->Visible());
   EXPECT_EQ(form->AYS->Left(), (701 - 489) / 2);
   EXPECT_EQ(form->AYS->Top(), (481 - 106) / 2);
-  EXPECT_TRUE(RunState.AbortAsked);
+  EXPECT_TRUE(ScriptRun.AbortAsked);
 }
 
 TEST_F(ArrangeWindowTest, TheFtpLabelKeepsItsDistancesToTheClientEdges) {

@@ -42,15 +42,15 @@ TEST_F(MessagePanesTest, LogOnlyMessagesLeaveThePaneAndEndTheHold) {
   ShowProgressMsg("shown", false, 2);
   ShowProgressMsg("logged", true, 0);
   EXPECT_EQ(ProgressText(), "shown");
-  EXPECT_EQ(RunState.LastMessage, "logged");
-  EXPECT_TRUE(RunState.MessageTimeUp);
+  EXPECT_EQ(DisplayRun.LastMessage, "logged");
+  EXPECT_TRUE(DisplayRun.MessageTimeUp);
   ShowProgressMsg("third", false, 2);
   EXPECT_EQ(ProgressText(), "third");
   EXPECT_DOUBLE_EQ(loop.Now(), 0.0);
 }
 
 TEST_F(MessagePanesTest, QuietDisplayShowsOnlyForcedMessages) {
-  RunState.DisplayProgress = false;
+  DisplayRun.DisplayProgress = false;
   ShowProgressMsg("routine", false, 2);
   EXPECT_EQ(ProgressText(), "");
   ShowProgressMsg("forced", true, 2);
@@ -72,36 +72,36 @@ TEST_F(MessagePanesTest, AShownMessageHidesTheHelpAndRemembersThePreviousLine) {
   EXPECT_EQ(form->HelpLabel->Lines(), (std::vector<std::string>{"", "some help"}));
   ShowProgressMsg("second", true, -1);
   EXPECT_FALSE(form->HelpPanel->Visible());
-  EXPECT_EQ(RunState.PreviousProgressText, "first");
+  EXPECT_EQ(DisplayRun.PreviousProgressText, "first");
 }
 
 TEST_F(MessagePanesTest, TheLogKeepsItsFirstLinesAndTheNewestInTheLastSlot) {
   for (int i = 1; i <= 1501; ++i) AddLogLine("line " + std::to_string(i));
-  EXPECT_EQ(RunState.LogLineCount, 1500);
-  EXPECT_EQ(RunState.LogLines[1498], "line 1499");
-  EXPECT_EQ(RunState.LogLines[1499], "line 1501");
+  EXPECT_EQ(DisplayRun.LogLineCount, 1500);
+  EXPECT_EQ(DisplayRun.LogLines[1498], "line 1499");
+  EXPECT_EQ(DisplayRun.LogLines[1499], "line 1501");
 }
 
 TEST_F(MessagePanesTest, TwoF1PressesBeforeAStatementFlipTheDisplayOnce) {
-  RunState.LastMessage = "Copying";
+  DisplayRun.LastMessage = "Copying";
   KeyDown(VK_F1);
   EXPECT_EQ(ProgressText(),
             "F1 key press recognised - will be implemented on completion of current action");
   KeyDown(VK_F1);
-  EXPECT_EQ(RunState.LogLineCount, 0);  // the F1 line is not logged
+  EXPECT_EQ(DisplayRun.LogLineCount, 0);  // the F1 line is not logged
   ToggleDisplayProgress();
-  EXPECT_FALSE(RunState.DisplayProgress);
-  EXPECT_FALSE(RunState.F1Pressed);
+  EXPECT_FALSE(DisplayRun.DisplayProgress);
+  EXPECT_FALSE(DisplayRun.F1Pressed);
   ToggleDisplayProgress();
-  EXPECT_FALSE(RunState.DisplayProgress);
+  EXPECT_FALSE(DisplayRun.DisplayProgress);
 }
 
 TEST_F(MessagePanesTest, SwitchingBackToDetailedDisplayShowsTheLastMessageAgain) {
-  RunState.DisplayProgress = false;
-  RunState.LastMessage = "Copying file";
-  RunState.F1Pressed = true;
+  DisplayRun.DisplayProgress = false;
+  DisplayRun.LastMessage = "Copying file";
+  DisplayRun.F1Pressed = true;
   ToggleDisplayProgress();
-  EXPECT_TRUE(RunState.DisplayProgress);
+  EXPECT_TRUE(DisplayRun.DisplayProgress);
   EXPECT_EQ(ProgressText(), "Copying file");
   EXPECT_EQ(Log().back(), "Copying file");
 }

@@ -51,7 +51,7 @@ TEST_F(UsbBindingTest, MissingLibraryCallsNothingAndRefusesNotification) {
 }
 
 TEST_F(UsbBindingTest, AnEntryMissingFromTheLibraryCountsAsAFailedOperation) {
-  auto loaded = TUsbLibrary::Load("XP.DLL", {RunState.AppDir});
+  auto loaded = TUsbLibrary::Load("XP.DLL", {ReceiverRun.AppDir});
   TUsbFunctions functions = loaded->Functions();
   functions.UsbTaskFileSend = nullptr;
   ASSERT_TRUE(sim.Plug());

@@ -97,6 +97,54 @@ TEST_F(UsbFileOpsTest, UploadAndDownloadEndWithTheirEvents) {
   EXPECT_EQ(events.Count("AfterCopy"), 2);
 }
 
+// A receiver keeps the old tail of a file it overwrites. Whatever the component was told of the
+// folder (nothing, or a statement's listing that may be older than the folder), the new file
+// arrives whole and alone, and the next upload still goes through a temporary name.
+TEST_F(UsbFileOpsTest, AnUploadNeverKeepsTheTailOfWhatWasUnderItsNames) {
+  struct Case {
+    const char* what;
+    const char* staleTemporary;  // a longer file under the temporary name, or none
+    const char* oldTarget;       // a longer file under the target's name, or none
+    TKnownTarget toldTemporary;
+    TKnownTarget toldTarget;
+  };
+  const Case cases[] = {
+      {"left by an earlier upload, found by looking", "oooooooooooo", nullptr,
+       TKnownTarget::kUnknown, TKnownTarget::kUnknown},
+      {"left by an earlier upload, known from the listing", "oooooooooooo", nullptr,
+       TKnownTarget::kFile, TKnownTarget::kAbsent},
+      {"replacing a file the listing showed", nullptr, "oooooooooooo", TKnownTarget::kAbsent,
+       TKnownTarget::kFile},
+      {"a file another client put there after the listing", nullptr, "oooooooooooo",
+       TKnownTarget::kAbsent, TKnownTarget::kAbsent},
+  };
+  const fs::path source = package->Write("Game.tap", "new");
+  auto r = ConnectedReceiver();
+  int copies = 0;
+  for (const auto& [what, staleTemporary, oldTarget, toldTemporary, toldTarget] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove(OnDisk("ProgramFiles/Game.tap"));
+    if (staleTemporary) std::ofstream(OnDisk("ProgramFiles/Game.tap.~sm")) << staleTemporary;
+    if (oldTarget) std::ofstream(OnDisk("ProgramFiles/Game.tap")) << oldTarget;
+    const TKnownTarget temporaryKind = toldTemporary, targetKind = toldTarget;
+    r->KnowUploadEntries([=](const std::string& path) {
+      return path.find(".~sm") != std::string::npos ? temporaryKind : targetKind;
+    });
+    ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Game.tap"));
+    WaitFor([&] { return events.Count("AfterCopy") + events.Count("CopyFailed") > copies; });
+    ++copies;
+    EXPECT_FALSE(events.Has("CopyFailed"));
+    EXPECT_EQ(ReadAll(OnDisk("ProgramFiles/Game.tap")), "new");
+    EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Game.tap.~sm")));
+  }
+  // Cut off at its rename, an upload through a temporary name leaves the whole file there.
+  sim.SetFault("remove-at-rename");
+  ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Other.tap"));
+  WaitFor([&] { return events.Count("AfterCopy") + events.Count("CopyFailed") > copies; });
+  EXPECT_EQ(ReadAll(OnDisk("ProgramFiles/Other.tap.~sm")), "new");
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Other.tap")));
+}
+
 TEST_F(UsbFileOpsTest, CopiesNeedExactlyOneReceiverSideAndAReceiver) {
   const fs::path source = package->Write("Game.tap", "g");
   auto idle = MakeReceiver();
@@ -111,6 +159,8 @@ TEST_F(UsbFileOpsTest, AReceiverFaultFailsTheTransfer) {
   const fs::path source = package->Write("Game.tap", std::string(200000, 'g'));
   auto r = ConnectedReceiver();
   sim.SetFault("bad-check");
+  // Known to be free, the name is not looked up first: the fault meets the transfer itself.
+  r->KnowUploadEntries([](const std::string&) { return TKnownTarget::kAbsent; });
   ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Game.tap"));
   WaitFor([&] { return events.Has("CopyFailed"); });
   EXPECT_FALSE(events.Has("AfterCopy"));

@@ -114,6 +114,7 @@ class UsbScriptedReplaceTest : public TRunTest {
     r = script.MakeReceiver();
     events.Attach(*r);
     source = package->Write("Game.tap", "new");
+    QueueListing({});  // nothing left under the temporary name by an earlier upload
     ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Game.tap"));
     ASSERT_EQ(script.uploads, std::vector<std::string>{kTemporary});
   }
@@ -192,6 +193,7 @@ TEST_F(UsbScriptedReplaceTest, ARefusedRenameFallsBackToThePlainUploadFromThenOn
   EndTransfer();
   EXPECT_TRUE(events.Has("AfterCopy"));
 
+  QueueListing({"Game.tap"});  // no file of the plain upload's name to remove first
   ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Other.tap"));
   EXPECT_EQ(script.uploads.back(), "\\ProgramFiles\\Other.tap");
 }

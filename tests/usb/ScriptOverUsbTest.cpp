@@ -9,10 +9,10 @@
 #include "UsbTestSupport.h"
 #include "app/Program.h"
 #include "UserConfig.h"
+#include "receiver/UsbComponentLink.h"
 #include "receiver/UsbLinkOps.h"
 #include "ui/MainForm.h"
 #include "usb/EventHandler.h"
-#include "usb/UsbLink.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +82,7 @@ TEST_F(UsbScriptTest, CopiesUpDownAndAcrossWithWildcardsAndNoOverwrite) {
   EXPECT_EQ(Read(package->Path() / "A_back.tap"), std::string(150000, 'a'));
   // Receiver to receiver goes through the temporary file, which does not stay.
   EXPECT_TRUE(
-      Logged("Successfully copied \"B.tap\" to \"" + RunState.AppDir + "Stowmaster.temp\""));
+      Logged("Successfully copied \"B.tap\" to \"" + ReceiverRun.AppDir + "Stowmaster.temp\""));
   EXPECT_FALSE(fs::exists(package->Path() / "Stowmaster.temp"));
   EXPECT_TRUE(Logged("Error: Destination directory \"#:\\ProgramFiles\\Other\" does not exist"));
   EXPECT_TRUE(Logged("Succesfully deleted directory \"#:\\ProgramFiles\\Old\""));
@@ -221,31 +221,30 @@ TEST_F(UsbScriptTest, AParkedRunResumesWhenTheReceiverIsPluggedIn) {
   PackageFile("Source/A.tap", "a");
   Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
   ASSERT_TRUE(Logged(kParked)) << Dump();
-  EXPECT_TRUE(RunState.WaitingForReceiver);
+  EXPECT_TRUE(UsbRun.WaitingForReceiver);
   EXPECT_TRUE(form->CloseButton->Visible());
   EXPECT_NE(UsbLink(), nullptr) << "the link stays open while parked";
   loop.Advance(5);
-  EXPECT_TRUE(RunState.WaitingForReceiver) << "polling finds nothing yet";
+  EXPECT_TRUE(UsbRun.WaitingForReceiver) << "polling finds nothing yet";
 
   ASSERT_TRUE(sim.Plug());
-  WaitFor([] { return !RunState.WaitingForReceiver && MainForm->CloseButton->Visible(); });
+  WaitFor([] { return !UsbRun.WaitingForReceiver && MainForm->CloseButton->Visible(); });
   SCOPED_TRACE(Dump());
   EXPECT_TRUE(Logged("Topfield device found. Ready to proceed."));
   EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
   EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap")), "a");
-  EXPECT_FALSE(RunState.InstallFailed);
+  EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_EQ(Outcome(), "All done");
   loop.ProcessPendingEvents();
   EXPECT_EQ(UsbLink(), nullptr);
-  EXPECT_EQ(RunState.Receiver, nullptr);
 }
 
 TEST_F(UsbScriptTest, AReceiverFoundWhileTheCheckIsStillReportingResumesTheRun) {
   PackageFile("Source/A.tap", "a");
   // Plugged in while the check's failure message waits for the one before it to end.
-  loop.When([] { return RunState.LastMessage == kParked; }, [this] { sim.Plug(); });
+  loop.When([] { return DisplayRun.LastMessage == kParked; }, [this] { sim.Plug(); });
   Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
-  WaitFor([] { return !RunState.WaitingForReceiver && MainForm->CloseButton->Visible(); });
+  WaitFor([] { return !UsbRun.WaitingForReceiver && MainForm->CloseButton->Visible(); });
   SCOPED_TRACE(Dump());
   ASSERT_TRUE(Logged(kParked));
   const auto log = Log();
@@ -265,10 +264,10 @@ TEST_F(UsbScriptTest, AReceiverThatDoesNotAnswerIsNotFoundUntilItDoes) {
   ASSERT_TRUE(Logged(kParked)) << Dump();
   EXPECT_FALSE(Logged("Topfield device found. Ready to proceed.")) << Dump();
   loop.Advance(3);
-  EXPECT_TRUE(RunState.WaitingForReceiver);
+  EXPECT_TRUE(UsbRun.WaitingForReceiver);
 
   ASSERT_TRUE(sim.SetFault("none"));
-  WaitFor([] { return !RunState.WaitingForReceiver && MainForm->CloseButton->Visible(); });
+  WaitFor([] { return !UsbRun.WaitingForReceiver && MainForm->CloseButton->Visible(); });
   SCOPED_TRACE(Dump());
   EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
   EXPECT_EQ(Outcome(), "All done");
@@ -410,7 +409,7 @@ TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {
   SCOPED_TRACE(Dump());
   EXPECT_TRUE(Logged("FileExists exception failure"));
   EXPECT_TRUE(Logged("still running"));
-  EXPECT_TRUE(RunState.InstallFailed);
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
 }
 
 // --demo on a USB package: the simulated receiver is plugged in and the settings ask for the

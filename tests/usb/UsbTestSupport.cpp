@@ -37,7 +37,7 @@ int TEventLog::Count(const std::string& name) const {
 
 void TUsbTest::SetUp() {
   TRunTest::SetUp();
-  RunState.AppDir = package->Path().string() + "/";
+  ReceiverRun.AppDir = package->Path().string() + "/";
   disk = package->Path() / "disk";
   fs::create_directories(disk / "ProgramFiles");
   const fs::path installed = package->Path() / "XP.DLL";
@@ -64,7 +64,7 @@ void TUsbTest::TearDown() {
 }
 
 std::shared_ptr<TTopfieldReceiver> TUsbTest::MakeReceiver() {
-  auto receiver = TTopfieldReceiver::Create(std::vector<std::string>{RunState.AppDir});
+  auto receiver = TTopfieldReceiver::Create(std::vector<std::string>{ReceiverRun.AppDir});
   events.Attach(*receiver);
   receiver->ReceiverAccessDenied = [] { return false; };
   made.push_back(receiver);

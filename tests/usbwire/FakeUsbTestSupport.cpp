@@ -28,7 +28,7 @@ void TFakeUsbTest::SetUp() {
   setenv("STOWMASTER_USB_TIMEOUT_PERCENT", std::to_string(timeoutPercent_).c_str(), 1);
   TRunTest::SetUp();
   loop.SetRealGrace(60);
-  RunState.AppDir = package->Path().string() + "/";
+  ReceiverRun.AppDir = package->Path().string() + "/";
   disk = package->Path() / "disk";
   fs::create_directories(disk / "ProgramFiles");
   const fs::path installed = package->Path() / "XP.DLL";

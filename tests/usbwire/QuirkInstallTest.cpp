@@ -85,7 +85,7 @@ class QuirkInstallTest : public TFakeUsbTest, public ::testing::WithParamInterfa
          }) {
       EXPECT_TRUE(Logged(line)) << line;
     }
-    EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"" + RunState.AppDir + "A_back.tap\""));
+    EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"" + ReceiverRun.AppDir + "A_back.tap\""));
     for (const auto& line : log) {
       EXPECT_NE(line.rfind("Error", 0), 0u) << line;
       EXPECT_NE(line.rfind("Failure", 0), 0u) << line;
@@ -118,13 +118,13 @@ TEST_P(QuirkInstallTest, AWholeInstallEndsWithTheRightFilesAndLog) {
       return line.find(GetParam().advice) != std::string::npos;
     })) << "no line before the wait says what to do";
     EXPECT_FALSE(Logged("Topfield device found. Ready to proceed."));
-    EXPECT_TRUE(RunState.WaitingForReceiver);
+    EXPECT_TRUE(UsbRun.WaitingForReceiver);
     EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Sub")));
     // The user mends it and plugs the receiver in again.
     fake.SetQuirk("none");
     fake.Unplug();
     ASSERT_TRUE(fake.Plug());
-    WaitUntil([] { return !RunState.WaitingForReceiver && MainForm->CloseButton->Visible(); });
+    WaitUntil([] { return !UsbRun.WaitingForReceiver && MainForm->CloseButton->Visible(); });
   }
   ExpectTheWholeInstall();
 }

@@ -34,11 +34,11 @@ TMainForm& Window() {
 // Every jump of a table built from a clean read points forward and lands inside it; the end entry
 // is empty.
 void CheckTable() {
-  const int count = RunState.StatementCount;
+  const int count = ScriptRun.StatementCount;
   Require(count >= 1 && count <= kStatementCapacity);
-  Require(RunState.Statements[count].empty());
+  Require(ScriptRun.Statements[count].empty());
   for (int n = 1; n <= count; ++n) {
-    const std::string& entry = RunState.Statements[n];
+    const std::string& entry = ScriptRun.Statements[n];
     if (!StartsWith(entry, "GoTo: ")) continue;
     long target = 0;
     Require(ParseWholeNumber(entry.substr(6), target));
@@ -51,13 +51,13 @@ void RunScriptInput(const std::uint8_t* data, std::size_t size) {
   static TVirtualEventLoop loop(0.0);
   SetLoop(&loop);
   MainForm = &Window();
-  RunState = TRunState{};
+  ClearRunState();
   ResetRunState();
 
   std::stringbuf buffer(std::string(reinterpret_cast<const char*>(data), size));
   TScriptLineReader reader(buffer);
   const bool read = ReadScriptLines(reader);
-  Require(RunState.StatementCount >= 0 && RunState.StatementCount <= kScriptLineCapacity);
+  Require(ScriptRun.StatementCount >= 0 && ScriptRun.StatementCount <= kScriptLineCapacity);
   // A run goes on only from a clean read and build; only such a table must be sound.
   if (BuildStatementTable() && read) CheckTable();
 }

@@ -11,12 +11,12 @@ class ReceiverPathTest : public TRunTest {
  protected:
   void SetUp() override {
     TRunTest::SetUp();
-    RunState.AppDir = package->Path().string() + "/";
+    ReceiverRun.AppDir = package->Path().string() + "/";
   }
   void MakeFolder(const std::string& name) {
     std::filesystem::create_directories(package->Path() / name);
   }
-  std::string App() const { return RunState.AppDir; }
+  std::string App() const { return ReceiverRun.AppDir; }
 };
 
 TEST_F(ReceiverPathTest, BareNamesStayLocalInTheProgramFolder) {

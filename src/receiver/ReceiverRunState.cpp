@@ -1,0 +1,3 @@
+#include "receiver/ReceiverRunState.h"
+
+TReceiverRunState ReceiverRun;

@@ -1,0 +1,3 @@
+#include "script/ScriptRunState.h"
+
+TScriptRunState ScriptRun;

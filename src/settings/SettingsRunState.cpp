@@ -1,0 +1,3 @@
+#include "settings/SettingsRunState.h"
+
+TSettingsRunState SettingsRun;

@@ -1,0 +1,3 @@
+#include "ui/DisplayRunState.h"
+
+TDisplayRunState DisplayRun;

@@ -1,0 +1,3 @@
+#include "usb/UsbRunState.h"
+
+TUsbRunState UsbRun;

@@ -12,6 +12,16 @@ TButton* WaitingButton(TMainForm& f) {
   return nullptr;
 }
 
+}  // namespace
+
+TControl* WaitingControl(TMainForm& f) {
+  if (f.StartLabel->Showing()) return f.StartLabel;
+  // No is the safe answer to the abort question, as Escape's is.
+  if (f.AYS->Showing()) return f.AYS_No;
+  return WaitingButton(f);
+}
+
+namespace {
 void KeyForTheScreen(TMainForm& f, int key) {
   // On the splash every key only leaves it.
   if (f.StartLabel->Showing()) return;

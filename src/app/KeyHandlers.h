@@ -1,7 +1,13 @@
 #pragma once
 
+class TControl;
+class TMainForm;
+
 // Any key leaves the splash screen; F1 also switches the display after the current action.
 // Elsewhere Return presses the button the screen waits for (Continue, the script choice's
 // button, Yes, Close), and Escape acts as the close box, or answers No to the abort question.
 void KeyDown(int key);
 void ClickStart();
+// The control the screen on show waits for: the start label, No on the abort question, or the
+// button that Return presses; null when the screen waits for none.
+TControl* WaitingControl(TMainForm& f);

@@ -28,6 +28,7 @@ void BindHandlers(TMainForm& f) {
   f.OnClose = DoWrapUp;
   f.OnResize = [&f] { DoResize(f); };
   f.OnKeyDown = KeyDown;
+  f.WaitingControl = [&f] { return WaitingControl(f); };
   f.StartLabel->OnClick = ClickStart;
   f.CloseButton->OnClick = DoClose;
   f.AYS_Yes->OnClick = DoAbort;

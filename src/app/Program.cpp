@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/LongOptions.h"
+#include "app/PackageFolderCheck.h"
 
 namespace {
 std::string programPath;
@@ -98,12 +99,13 @@ int PrepareProgram(const std::vector<std::string>& arguments, const std::string&
   }
   std::error_code ec;
   if (!options.PackageFolder.empty()) {
-    const auto folder = std::filesystem::absolute(options.PackageFolder, ec);
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
-      err << "stowmaster: the package folder " << options.PackageFolder << " does not exist\n"
-          << kTryHelp << "\n";
+    // The command line itself was right: the line says what to do, with no pointer to --help.
+    const std::string problem = PackageFolderProblem(options.PackageFolder);
+    if (!problem.empty()) {
+      err << "stowmaster: " << problem << "\n";
       return 2;
     }
+    const auto folder = std::filesystem::absolute(options.PackageFolder, ec);
     SetProgramPath((folder / "stowmaster").string());
   } else {
     SetProgramPath(std::filesystem::absolute(executable, ec).string());

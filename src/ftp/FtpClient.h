@@ -52,4 +52,9 @@ class TFtpClient {
 
   // Why the last operation failed, for messages; empty after a success.
   virtual std::string LastError() const = 0;
+
+  // What went wrong beyond one command since the last call, as a line for the user: the
+  // connection was lost, the receiver's disk is full, access was denied. Empty when nothing
+  // did; each cause is handed out once.
+  virtual std::string TakeLinkFailure() { return {}; }
 };

@@ -10,9 +10,11 @@
 #include <Poco/Net/StreamSocketImpl.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include "ftp/FtpError.h"
 #include "ftp/FtpListing.h"
@@ -436,7 +438,31 @@ bool TPocoFtpClient::Sendable(const std::string& text) {
 void TPocoFtpClient::Refused(const std::string& reply) {
   lastError_ = WithoutPassword(ReplyText(reply));
   if (lastError_.empty()) lastError_ = "The FTP server refused the command";
+  NoteCause(std::atoi(reply.c_str()), lastError_);
 }
+
+void TPocoFtpClient::NoteCause(int status, const std::string& reply) {
+  const bool denied = reply.find("denied") != std::string::npos ||
+                      reply.find("ermission") != std::string::npos ||
+                      reply.find("rivilege") != std::string::npos;
+  if (status == 421) {
+    LoseConnection();
+  } else if (status == 452 || status == 552) {
+    linkFailure_ = "The receiver's disk is full: " + reply;
+  } else if (status == 530 || status == 532 || (status / 100 == 5 && denied)) {
+    linkFailure_ = "Access was denied by the FTP server: " + reply;
+  }
+}
+
+void TPocoFtpClient::LoseConnection() {
+  if (!session_) return;
+  session_->Abandon();
+  session_.reset();
+  listedSizes_.Forget();
+  linkFailure_ = "The connection to the FTP server was lost: " + lastError_;
+}
+
+std::string TPocoFtpClient::TakeLinkFailure() { return std::exchange(linkFailure_, {}); }
 
 void TPocoFtpClient::NoteFailure() {
   bool connectionLost = true;
@@ -445,7 +471,8 @@ void TPocoFtpClient::NoteFailure() {
   } catch (const Poco::Net::FTPException& e) {
     // With a status, the server answered and the connection is still in step.
     connectionLost = e.code() == 0;
-    lastError_ = e.message();
+    lastError_ = WithoutPassword(e.message());
+    if (!connectionLost) NoteCause(e.code(), lastError_);
   } catch (const Poco::TimeoutException&) {
     lastError_ = "The FTP server did not answer within " + DescribeTime(timeout_);
   } catch (const Poco::Exception& e) {
@@ -457,10 +484,7 @@ void TPocoFtpClient::NoteFailure() {
     lastError_ = e.what();
   }
   lastError_ = WithoutPassword(lastError_);
-  if (connectionLost && session_) {
-    session_->Abandon();
-    session_.reset();
-  }
+  if (connectionLost) LoseConnection();
 }
 
 void TPocoFtpClient::RaiseFailure() {

@@ -43,6 +43,7 @@ class TPocoFtpClient : public TFtpClient {
   bool GetFile(const std::string& remotePath, const std::string& localPath) override;
 
   std::string LastError() const override { return lastError_; }
+  std::string TakeLinkFailure() override;
 
  private:
   class TSession;
@@ -59,6 +60,10 @@ class TPocoFtpClient : public TFtpClient {
   void NoteFailure();
   [[noreturn]] void RaiseFailure();
   void Refused(const std::string& reply);
+  // Keeps the cause a reply's status names: a closing server, a full disk, denied access.
+  void NoteCause(int status, const std::string& reply);
+  // Drops the connection, which can no longer be trusted, and keeps why it was lost.
+  void LoseConnection();
   // False, with the reason noted, for a text that would end the command line early.
   bool Sendable(const std::string& text);
   std::string WithoutPassword(std::string text) const;
@@ -73,4 +78,5 @@ class TPocoFtpClient : public TFtpClient {
   std::unique_ptr<TSession> session_;
   TListedSizes listedSizes_;
   std::string lastError_;
+  std::string linkFailure_;
 };

@@ -41,6 +41,9 @@ class TToppyFTP {
 
   bool ChangeToParentDir(const std::string& path);
 
+  // What broke the connection or refused the work since the last call (see TFtpClient).
+  std::string TakeLinkFailure();
+
   // Between the two, answers of the server are held and used again; outside a statement every
   // operation asks afresh.
   void BeginStatement() { memory_.BeginStatement(); }

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -12,7 +13,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <climits>
+#include <tuple>
 
+#include "gui/DrawnColours.h"
 #include "gui/LinkTextView.h"
 #include "gui/QtText.h"
 #include "gui/WindowWidget.h"
@@ -21,29 +26,17 @@
 #include "toolkit/StandardControls.h"
 
 namespace {
+// Every widget gets all of its colours, so that none comes from a parent drawn in a package's
+// colours: text and background as drawn (see DrawnColoursOf), the rest from the desktop theme.
 void SetColours(QWidget* widget, const TControl& control, bool fillBackground) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, ToQColor(control.FontColor()));
-  palette.setColor(QPalette::Text, ToQColor(control.FontColor()));
-  palette.setColor(QPalette::ButtonText, ToQColor(control.FontColor()));
-  if (fillBackground) {
-    palette.setColor(QPalette::Window, ToQColor(control.Color()));
-    palette.setColor(QPalette::Base, ToQColor(control.Color()));
-  }
+  const TDrawnColours drawn = DrawnColoursOf(control);
+  QPalette palette = DesktopPalette();
+  palette.setColor(QPalette::WindowText, drawn.Text);
+  palette.setColor(QPalette::Text, drawn.Text);
+  palette.setColor(QPalette::Window, drawn.Background);
+  palette.setColor(QPalette::Base, drawn.Background);
   widget->setPalette(palette);
   widget->setAutoFillBackground(fillBackground);
-}
-
-// A group takes the colour of the window it sits in and hides what lies beneath it, as the
-// labels drawn on the window do.
-void SetGroupColours(QWidget* widget, const TControl& control) {
-  const TControl* window = &control;
-  while (window->Parent() != nullptr && window->Kind() != TControlKind::Form) window = window->Parent();
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, ToQColor(control.FontColor()));
-  palette.setColor(QPalette::ButtonText, ToQColor(control.FontColor()));
-  palette.setColor(QPalette::Window, ToQColor(window->Color()));
-  widget->setPalette(palette);
 }
 
 Qt::Alignment AlignmentOf(const TControl& control) {
@@ -67,6 +60,23 @@ class TClickLabel : public QLabel {
 
  private:
   TControl& control_;
+};
+
+// A button that Return presses while it has the focus, as Space does; the key then never
+// reaches the window, which would press the button the screen waits for instead.
+class TButtonWidget : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      click();
+      event->accept();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
 };
 
 // A group that paints its window's colour under itself; the style's own polish would switch a
@@ -99,6 +109,10 @@ class TControlWidgets::TBinding : public TControlObserver {
   ~TBinding() override { control_.RemoveObserver(this); }
   QWidget* Widget() const { return widget_; }
   TControl& Control() const { return control_; }
+  void SyncAccessibleTexts() {
+    widget_->setAccessibleName(ToQt(control_.SpokenName()));
+    widget_->setAccessibleDescription(ToQt(control_.AccessibleDescription));
+  }
 
   void SyncAll() {
     for (TProperty p : {TProperty::Caption, TProperty::Font, TProperty::Color, TProperty::Items,
@@ -110,7 +124,10 @@ class TControlWidgets::TBinding : public TControlObserver {
 
   void PropertyChanged(TControl& c, TProperty property) override {
     switch (property) {
-      case TProperty::Visible: widget_->setVisible(c.Visible()); break;
+      case TProperty::Visible:
+        widget_->setVisible(c.Visible());
+        if (owner_ != nullptr) owner_->FollowWaitingControl();
+        break;
       case TProperty::Bounds:
         ApplyBounds();
         if (c.Kind() == TControlKind::Button) FitCaption(c);
@@ -164,12 +181,13 @@ class TControlWidgets::TBinding : public TControlObserver {
 void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
   const bool look = property == TProperty::Font || property == TProperty::Color;
   if (look) widget_->setFont(FontOf(c));
+  if (property == TProperty::Caption) SyncAccessibleTexts();
   switch (c.Kind()) {
     case TControlKind::Form:
       if (property == TProperty::Caption) widget_->setWindowTitle(ToQt(c.Caption()));
       if (look) {
         SetColours(widget_, c, true);
-        if (owner_ != nullptr) owner_->RecolourGroups();
+        if (owner_ != nullptr) owner_->RecolourSeeThrough();
       }
       break;
     case TControlKind::Label: {
@@ -189,7 +207,7 @@ void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
       break;
     case TControlKind::GroupBox:
       static_cast<QGroupBox*>(widget_)->setTitle(ToQt(c.Caption()));
-      if (look) SetGroupColours(widget_, c);
+      if (look) SetColours(widget_, c, false);
       break;
     case TControlKind::RadioGroup: SyncRadioGroup(static_cast<TRadioGroup&>(c)); break;
     case TControlKind::Edit:
@@ -241,7 +259,7 @@ void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
 void TControlWidgets::TBinding::SyncRadioGroup(TRadioGroup& group) {
   auto* box = static_cast<QGroupBox*>(widget_);
   box->setTitle(ToQt(group.Caption()));
-  SetGroupColours(widget_, group);
+  SetColours(widget_, group, false);
   if (buttons_ == nullptr) {
     buttons_ = new QButtonGroup(box);
     QObject::connect(buttons_, &QButtonGroup::idClicked, box, [&group](int id) { group.Choose(id); });
@@ -255,6 +273,7 @@ void TControlWidgets::TBinding::SyncRadioGroup(TRadioGroup& group) {
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
       auto* radio = new QRadioButton(box);
+      radio->setObjectName(QString::fromStdString(group.Name() + "Item" + std::to_string(i)));
       buttons_->addButton(radio, static_cast<int>(i));
       radio->show();
     }
@@ -280,6 +299,8 @@ void TControlWidgets::TBinding::SyncRadioGroup(TRadioGroup& group) {
     radio->setPalette(box->palette());
     radio->setGeometry(8, top + i * rowHeight, std::max(1, group.Width() - 12), rowHeight);
     radio->setChecked(i == group.ItemIndex());
+    radio->setAccessibleName(ToQt(group.SpokenItemName(static_cast<std::size_t>(i))));
+    radio->setAccessibleDescription(ToQt(group.AccessibleDescription));
   }
   if (group.ItemIndex() < 0 && buttons_->checkedButton() != nullptr) {
     buttons_->setExclusive(false);
@@ -288,7 +309,54 @@ void TControlWidgets::TBinding::SyncRadioGroup(TRadioGroup& group) {
   }
 }
 
-TControlWidgets::TControlWidgets(TForm& form) { Build(form, nullptr); }
+TControlWidgets::TControlWidgets(TForm& form) : form_(form) {
+  Build(form, nullptr);
+  built_ = true;
+  FollowWaitingControl();
+}
+
+namespace {
+// Siblings in focus order: those with a place first, the rest as the layout has them, top to
+// bottom and left to right.
+std::vector<const TControl*> InFocusOrder(const TControl& parent) {
+  std::vector<const TControl*> children;
+  for (const auto& child : parent.Children()) children.push_back(child.get());
+  auto key = [](const TControl* c) {
+    return std::tuple(c->TabOrder >= 0 ? c->TabOrder : INT_MAX, c->Top(), c->Left());
+  };
+  std::stable_sort(children.begin(), children.end(),
+                   [&](const TControl* a, const TControl* b) { return key(a) < key(b); });
+  return children;
+}
+}  // namespace
+
+void TControlWidgets::CollectFocusChain(const TControl& parent, std::vector<QWidget*>& chain) {
+  for (const TControl* child : InFocusOrder(parent)) {
+    QWidget* widget = WidgetOf(*child);
+    if (widget == nullptr) continue;
+    if (child->Kind() == TControlKind::RadioGroup) {
+      // A radio group's items take its place, in their order.
+      for (QWidget* item : widget->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        chain.push_back(item);
+      continue;
+    }
+    if (widget->focusPolicy() & Qt::TabFocus) chain.push_back(widget);
+    CollectFocusChain(*child, chain);
+  }
+}
+
+void TControlWidgets::FollowWaitingControl() {
+  if (!built_) return;
+  TControl* waiting = form_.WaitingControl ? form_.WaitingControl() : nullptr;
+  if (waiting == waiting_) return;
+  waiting_ = waiting;
+  // A new screen: the focus order follows its layout, and starts on what the screen waits for.
+  std::vector<QWidget*> chain;
+  CollectFocusChain(form_, chain);
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  if (waiting != nullptr)
+    if (QWidget* widget = WidgetOf(*waiting)) widget->setFocus(Qt::OtherFocusReason);
+}
 
 TControlWidgets::~TControlWidgets() {
   bindings_.clear();
@@ -306,11 +374,13 @@ void TControlWidgets::StackDrawnControls(const TControl& parent) {
   }
 }
 
-void TControlWidgets::RecolourGroups() {
+void TControlWidgets::RecolourSeeThrough() {
   for (const auto& binding : bindings_) {
-    const TControlKind kind = binding->Control().Kind();
-    if (kind == TControlKind::GroupBox || kind == TControlKind::RadioGroup)
-      binding->PropertyChanged(binding->Control(), TProperty::Color);
+    const TControl& c = binding->Control();
+    const bool seeThrough = c.Kind() == TControlKind::GroupBox ||
+                            c.Kind() == TControlKind::RadioGroup ||
+                            (c.Kind() == TControlKind::Label && static_cast<const TLabel&>(c).Transparent);
+    if (seeThrough) binding->PropertyChanged(binding->Control(), TProperty::Color);
   }
 }
 
@@ -329,13 +399,19 @@ void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
       break;
     case TControlKind::Label: {
       auto* label = new TClickLabel(control, parentWidget);
-      if (control.OnClick) label->setCursor(Qt::PointingHandCursor);
+      if (control.OnClick) {
+        label->setCursor(Qt::PointingHandCursor);
+        // A screen that waits for a click on it gives it the focus.
+        label->setFocusPolicy(Qt::StrongFocus);
+      }
       widget = label;
       break;
     }
     case TControlKind::Button: {
-      auto* button = new QPushButton(parentWidget);
+      auto* button = new TButtonWidget(parentWidget);
       button->setAutoDefault(false);
+      // Buttons keep the desktop theme's look whatever colours the window has.
+      button->setPalette(DesktopPalette());
       QObject::connect(button, &QPushButton::clicked, button, [&control] { control.Click(); });
       widget = button;
       break;
@@ -377,7 +453,12 @@ void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
     case TControlKind::RichEdit: {
       auto& pane = static_cast<TRichEdit&>(control);
       auto* view = new TLinkTextView(pane, parentWidget);
-      if (!pane.Border) view->setFrameStyle(QFrame::NoFrame);
+      if (!pane.Border) {
+        view->setFrameStyle(QFrame::NoFrame);
+        // A borderless pane is a message line, read by screen readers but no stop for Tab
+        // between a screen's fields and its button.
+        view->setFocusPolicy(Qt::ClickFocus);
+      }
       widget = view;
       break;
     }
@@ -396,4 +477,5 @@ void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
   for (const auto& child : control.Children()) Build(*child, widget);
   StackDrawnControls(control);
   raw->SyncAll();
+  raw->SyncAccessibleTexts();
 }

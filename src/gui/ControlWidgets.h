@@ -17,14 +17,21 @@ class TControlWidgets {
   ~TControlWidgets();
   TWindowWidget& Window() { return *window_; }
   QWidget* WidgetOf(const TControl& control) const;
-  // Groups follow their window's colour.
-  void RecolourGroups();
+  // Groups, and labels without a background of their own, follow their window's colour.
+  void RecolourSeeThrough();
+  // When the control the screen waits for changes, a new screen is on show: the focus order
+  // follows its layout and the focus goes to that control.
+  void FollowWaitingControl();
 
  private:
   class TBinding;
   void Build(TControl& control, QWidget* parentWidget);
   void StackDrawnControls(const TControl& parent);
+  void CollectFocusChain(const TControl& parent, std::vector<QWidget*>& chain);
 
+  TForm& form_;
   TWindowWidget* window_ = nullptr;
+  TControl* waiting_ = nullptr;
+  bool built_ = false;
   std::vector<std::unique_ptr<TBinding>> bindings_;
 };

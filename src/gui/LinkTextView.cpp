@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "gui/DrawnColours.h"
 #include "gui/QtText.h"
 #include "toolkit/RichEdit.h"
 
@@ -36,7 +37,7 @@ void TLinkTextView::Redraw() {
                      : alignment == TAlignment::Right ? Qt::AlignRight
                                                       : Qt::AlignLeft);
   QTextCharFormat plain;
-  plain.setForeground(ToQColor(pane_.FontColor()));
+  plain.setForeground(DrawnTextColour(pane_, pane_.FontColor(), false));
   plain.setFont(FontOf(pane_));
   cursor.setBlockFormat(block);
   const auto& lines = pane_.Lines();
@@ -52,7 +53,7 @@ void TLinkTextView::Redraw() {
     range.setPosition(start);
     range.setPosition(end, QTextCursor::KeepAnchor);
     QTextCharFormat look = plain;
-    look.setForeground(ToQColor(format.Color));
+    look.setForeground(DrawnTextColour(pane_, format.Color, format.Link));
     look.setFontUnderline(format.Underline);
     range.mergeCharFormat(look);
   }

@@ -7,6 +7,7 @@ QString ToQt(const std::string& text) { return QString::fromStdString(EightBitTo
 std::string FromQt(const QString& text) { return text.toStdString(); }
 
 QColor ToQColor(TColor color) {
+  color = ClassicColor(color);
   return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 

@@ -6,7 +6,8 @@
 #include "toolkit/Form.h"
 
 TWindowWidget::TWindowWidget(TForm& form) : QWidget(nullptr), form_(form) {
-  setFocusPolicy(Qt::StrongFocus);
+  // Keys reach the window when no control has the focus; Tab passes it by for the controls.
+  setFocusPolicy(Qt::ClickFocus);
 }
 
 void TWindowWidget::MeasureFrame() {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "receiver/ModeQueries.h"
+#include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
@@ -12,7 +13,9 @@ inline void ShowRoutine(const std::string& text) {
   ShowProgressMsg(text, false, DisplayRun.MsgTime);
 }
 
+// A cause that the link knows (a lost link, a full disk, denied access) comes first.
 inline void ShowFailure(const std::string& text) {
+  SayLinkFailure();
   ShowProgressMsg(text, true, 5);
   ReceiverRun.InstallFailed = true;
 }

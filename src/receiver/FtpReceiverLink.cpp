@@ -87,6 +87,7 @@ bool OpenFtpConnection() {
 bool ReceiverAnswersOverFtp() {
   ShowStep("Checking communication with the Toppy", true);
   if (!OpenToppyLink()) {
+    SayLinkFailure();
     ShowStep(
         "Unable to log onto server - check your firewall is allowing access by Stowmaster, your "
         "server is on, and that you entered correct settings, then close Stowmaster and try "
@@ -96,6 +97,7 @@ bool ReceiverAnswersOverFtp() {
   }
   ShowStep("Successfully logged onto server", false);
   if (!ToppyDirectoryFound("#:\\ProgramFiles")) {
+    SayLinkFailure();
     ShowStep("Unable to connect to Toppy - please check FTP settings and that Toppy is switched On",
              true, 5);
     return false;
@@ -159,6 +161,10 @@ class TFtpReceiverLink final : public TToppyLink {
   std::string LeftUnderTemporaryName() override {
     if (!ReceiverRun.ToppyFtp) return {};
     return ReceiverRun.ToppyFtp->LeftUnderTemporaryName();
+  }
+  std::string TakeLinkFailure() override {
+    if (!ReceiverRun.ToppyFtp) return {};
+    return ReceiverRun.ToppyFtp->TakeLinkFailure();
   }
   void Restart() override { FtpLink().ResetToppy(); }
   void HandOverFirmware(const std::string& firmwarePath) override {

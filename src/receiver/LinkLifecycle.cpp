@@ -22,6 +22,7 @@ void SetKeepAlive(bool running) {
 }
 
 bool CreateToppyLink() {
+  ForgetLinkFailures();
   PickToppyLink(ReceiverRun.CommsMode);
   return ActiveToppyLink().Create();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 
+#include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
 #include "toolkit/ProcessExit.h"
 #include "ui/MessagePanes.h"
@@ -18,6 +19,7 @@ TResult Shielded(const char* failureText, TResult fixedResult, TCall&& call, boo
   } catch (...) {
   }
   if (result) return *result;
+  SayLinkFailure();
   ShowProgressMsg(failureText, force, 5);
   ReceiverRun.InstallFailed = true;
   return fixedResult;

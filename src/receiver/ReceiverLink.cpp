@@ -1,5 +1,7 @@
 #include "receiver/ReceiverLink.h"
 
+#include <utility>
+
 #include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/HeldSearch.h"
@@ -116,6 +118,32 @@ void ToppyReset() {
 
 void ToppyLoadFirmware(const std::string& firmwarePath) {
   ActiveToppyLink().HandOverFirmware(firmwarePath);
+}
+
+namespace {
+std::string notedFailure;
+// A cause that stays (a disk that is still full) is said the first time only.
+std::string lastSaid;
+}  // namespace
+
+void NoteLinkFailure(const std::string& line) { notedFailure = line; }
+
+void ForgetLinkFailures() {
+  notedFailure.clear();
+  lastSaid.clear();
+}
+
+void SayLinkFailure() {
+  std::string cause = std::exchange(notedFailure, {});
+  try {
+    if (cause.empty()) cause = ActiveToppyLink().TakeLinkFailure();
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (...) {
+  }
+  if (cause.empty() || cause == lastSaid) return;
+  lastSaid = cause;
+  ShowProgressMsg(cause, true, 5);
 }
 
 void KeepFTPAlive() {

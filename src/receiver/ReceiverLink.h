@@ -41,3 +41,12 @@ void KeepFTPAlive();
 // at its end all that is forgotten, and outside a statement every question is asked afresh.
 void BeginToppyStatement();
 void EndToppyStatement();
+
+// Shows, once, what broke the link or refused the work since it was last shown: the link was
+// lost, the receiver's disk is full, access was denied. Failure messages call it first, so that
+// the cause stands just before the failure it led to.
+void SayLinkFailure();
+// A cause the run itself found, for the next SayLinkFailure.
+void NoteLinkFailure(const std::string& line);
+// A new link starts with no cause noted or said.
+void ForgetLinkFailures();

@@ -50,6 +50,10 @@ class TToppyLink {
   virtual std::optional<uint64_t> FreeSpace() { return std::nullopt; }
   // Where the last copy up left its whole new file when the link was cut in between.
   virtual std::string LeftUnderTemporaryName() { return {}; }
+  // What broke the link or refused the work since the last call, as a line for the user (a
+  // lost connection, a full disk, denied access); empty when nothing did. Each cause is
+  // handed out once.
+  virtual std::string TakeLinkFailure() { return {}; }
   virtual void Restart() = 0;
   virtual void HandOverFirmware(const std::string& firmwarePath) = 0;
 };

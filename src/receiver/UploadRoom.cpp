@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "receiver/CopyPaths.h"
 #include "receiver/ReceiverLink.h"
 #include "toolkit/LocalFiles.h"
 
@@ -44,7 +45,12 @@ bool TakeRoomForUpload(const std::string& localPath) {
   if (!room.Free) return true;
   const std::optional<uint64_t> size = LocalFileSize(localPath);
   if (!size) return true;
-  if (*size > *room.Free) return false;
+  if (*size > *room.Free) {
+    auto kib = [](uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; };
+    NoteLinkFailure("The receiver's disk is full: \"" + NameOf(localPath) + "\" needs " +
+                    kib(*size) + ", " + kib(*room.Free) + " are free");
+    return false;
+  }
   *room.Free -= *size;
   return true;
 }

@@ -51,6 +51,7 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     return path.empty() ? path : "#:" + path;
   }
   void ResetReceiver() override { receiver_->ResetReceiver(); }
+  std::string TakeLinkFailure() override { return handler_->TakeLinkFailure(); }
 
   std::optional<std::vector<TListedEntry>> ListFolder(const std::string& folder) override {
     std::vector<TListedEntry> entries;
@@ -89,6 +90,7 @@ void WireEvents(TTopfieldReceiver& receiver, const std::shared_ptr<TEventHandler
     handler->HandleAccessDenied(s);
   };
   receiver.OnDeviceBusy = [handler](TTopfieldReceiver& s) { handler->HandleBusy(s); };
+  receiver.OnDeviceRemoved = [handler](TTopfieldReceiver& s) { handler->HandleDeviceRemoved(s); };
   receiver.OnHandlerError = [handler](TTopfieldReceiver& s, const std::string& message) {
     handler->HandleError(s, message);
   };

@@ -41,6 +41,9 @@ class TUsbLinkOps {
   // deleted but before the new one took its name ("#:\ProgramFiles\A.tap.~sm"); empty otherwise.
   virtual std::string LeftUnderTemporaryName() { return {}; }
   virtual void ResetReceiver() = 0;
+  // What broke the link since the last call, as a line for the user (the receiver went away);
+  // empty when nothing did. Each cause is handed out once.
+  virtual std::string TakeLinkFailure() { return {}; }
 
   // The names of the plain files (no folders, hidden or system entries) that match the pattern
   // of the path's last part, as #:\ProgramFiles\*.tap, in the receiver's order, at most limit

@@ -72,6 +72,10 @@ class TUsbReceiverLink final : public TToppyLink {
     if (UsbLink() == nullptr) return {};
     return UsbLink()->LeftUnderTemporaryName();
   }
+  std::string TakeLinkFailure() override {
+    if (UsbLink() == nullptr) return {};
+    return UsbLink()->TakeLinkFailure();
+  }
   void Restart() override { UsbComponent().ResetReceiver(); }
   void HandOverFirmware(const std::string& firmwarePath) override {
     HandOverFirmwareByUsb(firmwarePath);

@@ -5,6 +5,15 @@
 
 #include "toolkit/TextMetrics.h"
 
+TColor ClassicColor(TColor color) {
+  switch (color) {
+    case clWindow: return 0xFFFFFF;
+    case clWindowText: return 0x000000;
+    case clBtnFace: return 0xF0F0F0;
+    default: return color & 0xFFFFFF;
+  }
+}
+
 TControl::TControl(TControlKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
 
 TControl::~TControl() = default;
@@ -19,6 +28,18 @@ TControl* TControl::Find(const std::string& name) {
   for (auto& child : children_)
     if (TControl* found = child->Find(name)) return found;
   return nullptr;
+}
+
+std::string SpokenText(const std::string& text) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  const auto first = std::find_if_not(text.begin(), text.end(), blank);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+  return first < last ? std::string(first, last) : std::string();
+}
+
+std::string TControl::SpokenName() const {
+  if (!AccessibleName.empty()) return AccessibleName;
+  return SpokenText(caption_);
 }
 
 void TControl::SetVisible(bool visible) {

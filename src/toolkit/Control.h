@@ -12,9 +12,19 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clBlue = 0xFF0000;
-constexpr TColor clBtnFace = 0xF0F0F0;
-constexpr TColor clWindow = 0xFFFFFF;
-constexpr TColor clWindowText = 0x000000;
+// The desktop's own colours, as a control has them until the package gives it others. A front
+// end draws them in the desktop's theme where a control has no other colour, and as the classic
+// light theme (ClassicColor) where they pair with a colour of the package's.
+constexpr TColor clSystemColor = 0xFF000000;
+constexpr TColor clWindow = clSystemColor | 5;
+constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clBtnFace = clSystemColor | 15;
+constexpr bool IsSystemColor(TColor color) { return (color & clSystemColor) == clSystemColor; }
+// The colour itself, with a desktop colour as the classic light theme has it.
+TColor ClassicColor(TColor color);
+// A caption as a screen reader says it: without the blanks it carries for its look
+// (" Your Configuration: ").
+std::string SpokenText(const std::string& text);
 
 enum class TControlKind {
   Form, Label, Button, Panel, GroupBox, RadioGroup, Edit, MaskEdit, Memo, RichEdit, ProgressBar,
@@ -111,6 +121,14 @@ class TControl {
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+
+  // What a screen reader says: a name (empty: the caption, trimmed) and what the control is for.
+  std::string AccessibleName;
+  std::string AccessibleDescription;
+  std::string SpokenName() const;
+  // The place in the keyboard's focus order among the siblings; -1 follows the layout, top to
+  // bottom and left to right, after those that have a place.
+  int TabOrder = -1;
 
   THandler OnClick;
   // A click by the user (or a test standing in for one).

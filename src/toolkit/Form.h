@@ -40,6 +40,9 @@ class TForm : public TControl {
   std::function<void()> OnClose;
   std::function<void()> OnResize;
   std::function<void(int key)> OnKeyDown;
+  // The control the screen on show waits for, or null; a front end gives it the keyboard focus
+  // when a screen appears.
+  std::function<TControl*()> WaitingControl;
 
   // The window becomes active; the first activation raises OnActivate.
   void Activate();

@@ -13,6 +13,12 @@ void TRadioGroup::SetItemIndex(int index) {
   Changed(TProperty::ItemIndex);
 }
 
+std::string TRadioGroup::SpokenItemName(std::size_t index) const {
+  const std::string text = index < items_.size() ? SpokenText(items_[index]) : std::string();
+  if (!text.empty() || index >= ItemAccessibleNames.size()) return text;
+  return ItemAccessibleNames[index];
+}
+
 void TRadioGroup::Choose(int index) {
   SetItemIndex(index);
   Click();

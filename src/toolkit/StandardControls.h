@@ -39,6 +39,9 @@ class TRadioGroup : public TControl {
   void SetItemIndex(int index);
   // The user picks an item: the selection changes and OnClick runs.
   void Choose(int index);
+  // What a screen reader says for an item whose text is blank.
+  std::vector<std::string> ItemAccessibleNames;
+  std::string SpokenItemName(std::size_t index) const;
 
  private:
   std::vector<std::string> items_;

@@ -1,6 +1,7 @@
 #include "ui/MainForm.h"
 
 #include "toolkit/Shell.h"
+#include "ui/AccessibleTexts.h"
 
 TMainForm* MainForm = nullptr;
 std::function<std::shared_ptr<TFtpClient>()> TMainForm::FtpClientFactory;
@@ -221,6 +222,7 @@ void TMainForm::FormCreate() {
   HelpLabel->OnHyperlinkClicked = [this](auto& sender, int cpMin, int cpMax, const auto& text) {
     HelpLabelHyperlinkClicked(sender, cpMin, cpMax, text);
   };
+  DescribeControls(*this);
 }
 
 // The shell opens the link's text; what it answers is of no interest to the user.

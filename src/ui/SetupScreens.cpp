@@ -38,9 +38,11 @@ void ColourFtpScreen(TMainForm& f) {
   for (TLabel* label : {f.Label1, f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7,
                         f.Label9, f.Label10, f.FtpLabel})
     label->SetFontColor(text);
+  // Black text as the classic theme draws the desktop's text colour: a fixed black would vanish
+  // on a dark theme's entry fields.
   for (TEdit* field : std::initializer_list<TEdit*>{f.IPA1, f.IPA2, f.IPA3, f.IPA4, f.port,
                                                     f.Password, f.UserName})
-    field->SetFontColor(clBlack);
+    field->SetFontColor(clWindowText);
 }
 
 }  // namespace

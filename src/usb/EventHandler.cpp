@@ -1,5 +1,7 @@
 #include "usb/EventHandler.h"
 
+#include <utility>
+
 #include "toolkit/EventLoop.h"
 #include "toolkit/ProcessExit.h"
 #include "ui/DisplayRunState.h"
@@ -15,6 +17,9 @@ const char* const kUsbAccessDeniedText =
 const char* const kUsbBusyText =
     "Toppy found, but another program is using it - close the other program that talks to the "
     "Toppy";
+
+const char* const kUsbRemovedText =
+    "The USB connection to the Toppy was lost: the receiver was unplugged or switched off";
 
 namespace {
 
@@ -52,6 +57,12 @@ TEventHandler::TEventHandler() {
       if (auto handler = self.lock()) handler->ResumeIfAnswering();
     });
   };
+}
+
+void TEventHandler::HandleDeviceRemoved(TTopfieldReceiver&) { removed_ = true; }
+
+std::string TEventHandler::TakeLinkFailure() {
+  return std::exchange(removed_, false) ? kUsbRemovedText : "";
 }
 
 void TEventHandler::Watch(std::weak_ptr<TTopfieldReceiver> receiver) {

@@ -29,6 +29,10 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   void HandleBusy(TTopfieldReceiver& sender);
   // An error raised while the component handled a notice, in place of an error box.
   void HandleError(TTopfieldReceiver& sender, const std::string& message);
+  // The receiver went away: the next failure the run reports is preceded by that cause.
+  void HandleDeviceRemoved(TTopfieldReceiver& sender);
+  // The line for a removal since the last call, once; empty when there was none.
+  std::string TakeLinkFailure();
 
   // Told when a background transfer ends, failed or not; the link above keeps the flags that
   // the copy waits on.
@@ -44,12 +48,14 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   TTimer parkWatch_;
   std::weak_ptr<TTopfieldReceiver> receiver_;
   const char* reportedProblem_ = nullptr;
+  bool removed_ = false;
 };
 
 // Shown when a receiver is attached but cannot be opened for lack of permission, or because
 // another program holds it.
 extern const char* const kUsbAccessDeniedText;
 extern const char* const kUsbBusyText;
+extern const char* const kUsbRemovedText;
 
 // What a parked run does once its receiver is found: the rest of the run, which the program's
 // entry supplies (clearing the failure of the first attempt, the statements, then the wrap-up),

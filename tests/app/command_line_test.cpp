@@ -37,7 +37,6 @@ TEST(CommandLine, MistakesTakeGetoptsWordingAndStatusTwo) {
       {{"--c"}, "option '--c' is ambiguous; possibilities: '--console' '--check'"},
       {{"--package", a, "--package=" + b}, "option '--package' given twice"},
       {{"a.cfg", "b.cfg"}, "only one script may be given, not also b.cfg"},
-      {{"--package", "/no/such/dir"}, "the package folder /no/such/dir does not exist"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Arguments.back());

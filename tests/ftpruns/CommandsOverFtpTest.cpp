@@ -118,16 +118,21 @@ TEST_F(CommandsOverFtpTest, AServerLostBetweenTwoFilesFailsTheNextCopyAndTheFold
       "CopyFile: *.tap to \\ProgramFiles\\Up\\\r\n");
   SCOPED_TRACE(Dump());
 
+  const std::string lost = "The connection to the FTP server was lost: ";
   const Lines expected = {
       "Checking that directory \"#:\\ProgramFiles\\Up\" exists",
       "Copying \"F1.tap\" to \"#:\\ProgramFiles\\Up\\F1.tap\"",
+      lost,
       "Error: Failed to copy \"F1.tap\" to \"#:\\ProgramFiles\\Up\\F1.tap\"",
       "Checking that directory \"#:\\ProgramFiles\\Up\" exists",
       "Error: Destination directory \"#:\\ProgramFiles\\Up\" does not exist",
       "About to process line: ",
       "Sorry - not completed satisfactorily",
   };
-  const Lines log = LogFrom("Successfully copied \"F0.tap\" to \"#:\\ProgramFiles\\Up\\F0.tap\"");
+  Lines log = LogFrom("Successfully copied \"F0.tap\" to \"#:\\ProgramFiles\\Up\\F0.tap\"");
+  // The cause is said once, before the first failure; its reason is the socket's own words.
+  for (std::string& line : log)
+    if (line.rfind(lost, 0) == 0) line = lost;
   EXPECT_EQ(Lines(log.begin() + 1, log.end()), expected);
   EXPECT_EQ(Read(OnDisk("ProgramFiles/Up/F0.tap")), std::string(2000, 'a'));
   EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Up/F1.tap")));

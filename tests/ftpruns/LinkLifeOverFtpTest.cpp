@@ -23,6 +23,8 @@ using Lines = std::vector<std::string>;
 const char* const kLogOnFailure =
     "Unable to log onto server - check your firewall is allowing access by Stowmaster, your "
     "server is on, and that you entered correct settings, then close Stowmaster and try again";
+// The cause that comes before the failures of a link that broke.
+const char* const kLost = "The connection to the FTP server was lost: ";
 const char* const kToppyFailure =
     "Unable to connect to Toppy - please check FTP settings and that Toppy is switched On";
 
@@ -178,7 +180,7 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
     CutDuring("STOR /ProgramFiles/Big.tap.~sm");
     RunThenJoin("CopyFile: Big.tap to \\ProgramFiles\\\r\nMkDir: \\ProgramFiles\\After\r\n");
     reported = {"Checking that directory \"#:\\ProgramFiles\" exists",
-                "Copying \"Big.tap\" to \"#:\\ProgramFiles\\Big.tap\"",
+                "Copying \"Big.tap\" to \"#:\\ProgramFiles\\Big.tap\"", kLost,
                 "Error: Failed to copy \"Big.tap\" to \"#:\\ProgramFiles\\Big.tap\""};
   } else if (c.Way == TWay::Across) {
     std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << across;
@@ -193,7 +195,7 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
                 "Copying \"Big.tap\" to " + temporary,
                 "Successfully copied \"Big.tap\" to " + temporary,
                 "Checking that directory \"#:\\ProgramFiles\\Sub\" exists",
-                "Copying \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\Big.tap\"",
+                "Copying \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\Big.tap\"", kLost,
                 "Error: Failed to copy \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\Big.tap\""};
   } else {
     std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << big;
@@ -202,7 +204,7 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
     RunThenJoin(
         "CopyFile: #:\\ProgramFiles\\Big.tap to Big_back.tap\r\nMkDir: \\ProgramFiles\\After\r\n");
     reported = {"Checking that directory \"" + app + "\" exists",
-                "Copying \"Big.tap\" to \"" + app + "/Big_back.tap\"",
+                "Copying \"Big.tap\" to \"" + app + "/Big_back.tap\"", kLost,
                 "File copy exception failure",
                 "Error: Failed to copy \"Big.tap\" to \"" + app + "/Big_back.tap\""};
   }
@@ -215,7 +217,11 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
                            "Error: Failed to make directory \"#:\\ProgramFiles\\After\"",
                            "About to process line: ", "Sorry - not completed satisfactorily"})
     expected.push_back(line);
-  EXPECT_EQ(LogFrom(expected.front()), expected);
+  // The cause line ends with the network's own words, which vary with the way the link broke.
+  Lines logged = LogFrom(expected.front());
+  for (std::string& line : logged)
+    if (line.rfind(kLost, 0) == 0) line = kLost;
+  EXPECT_EQ(logged, expected);
 
   if (c.Way == TWay::Up) {
     EXPECT_TRUE(Read(OnDisk("ProgramFiles/Big.tap")) == goodOld);
@@ -296,8 +302,11 @@ TEST_F(LinkLifeOverFtpTest, AStalledListingFailsTheCheck) {
       "MkDir: \\ProgramFiles\\Never\r\n");
   SCOPED_TRACE(Dump());
 
-  const Lines expected = {"Successfully logged onto server", "DirectoryExists exception failure",
-                          kToppyFailure};
+  // The cause comes first, then the failure messages it led to.
+  const Lines expected = {
+      "Successfully logged onto server",
+      "The connection to the FTP server was lost: The FTP server did not answer within 1 seconds",
+      "DirectoryExists exception failure", kToppyFailure};
   EXPECT_EQ(LogFrom(expected.front()), expected);
   EXPECT_FALSE(Logged("Communicating with Toppy OK"));
   EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Never")));
@@ -378,7 +387,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      "Wrong-Pa55word",
                      false,
-                     {"Trying to open connection to ftp server", kLogOnFailure},
+                     {"Trying to open connection to ftp server",
+                      "Access was denied by the FTP server: Login denied: 530 Authentication "
+                      "failed.",
+                      kLogOnFailure},
                      {"USER toppy", "PASS ****"},
                      true},
         TFailureCase{"NoServer",

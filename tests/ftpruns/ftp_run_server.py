@@ -10,7 +10,9 @@ Modes: "normal" (a receiver's server, with SITE REBOOT) and "slow_transfer" (the
 file data at 256 KB a second each way, so that a test can act while a transfer is under way),
 "short_retr" (RETR sends the first half of the file, then reports success), "stall_list"
 (LIST opens its data connection and never sends anything) and "foreign_retr" (the data
-connection of RETR comes from 127.0.0.2, as a third host's would; the others as usual).
+connection of RETR comes from 127.0.0.2, as a third host's would; the others as usual),
+"disk_full" (every STOR is refused with 552, as a full disk's server answers) and "read_only"
+(the user may list and download but not change anything: 550 "Not enough privileges").
 """
 import json
 import random
@@ -47,6 +49,11 @@ class ShortRetrHandler(ReceiverHandler):
 class StallListHandler(ReceiverHandler):
     def ftp_LIST(self, path):
         self.respond('150 Here comes the listing.')
+
+
+class DiskFullHandler(ReceiverHandler):
+    def ftp_STOR(self, file, mode='w'):
+        self.respond('552 Requested file action aborted: no space left on the disk.')
 
 
 class DeferredActiveDTP(ActiveDTP):
@@ -89,6 +96,7 @@ HANDLERS = {
     'short_retr': ShortRetrHandler,
     'stall_list': StallListHandler,
     'foreign_retr': ForeignRetrHandler,
+    'disk_full': DiskFullHandler,
 }
 
 
@@ -115,7 +123,8 @@ def main():
     handler.journal = open(settings['journal'], 'a', encoding='utf-8')
     handler.dtp_handler = SlowDTPHandler if settings['mode'] == 'slow_transfer' else DTPHandler
     authorizer = DummyAuthorizer()
-    authorizer.add_user(settings['user'], settings['password'], settings['root'], perm='elradfmwMT')
+    perm = 'elr' if settings['mode'] == 'read_only' else 'elradfmwMT'
+    authorizer.add_user(settings['user'], settings['password'], settings['root'], perm=perm)
     handler.authorizer = authorizer
     handler.permit_foreign_addresses = False
     # A refused login is answered at once; a receiver's server does not make the user wait.

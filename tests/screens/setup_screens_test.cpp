@@ -124,9 +124,10 @@ TEST_F(SetupScreensTest, FtpScreenShowsItsFieldsInTheScreensColours) {
   for (TControl* c : std::initializer_list<TControl*>{form->FtpSettings, form->Label2, form->Label3,
                                                       form->Label6, form->FtpLabel})
     EXPECT_EQ(c->FontColor(), clBlue) << c->Name();
+  // The entry fields' black is the desktop's text colour, so that a dark theme keeps them legible.
   for (TControl* c :
        std::initializer_list<TControl*>{form->IPA1, form->IPA4, form->port, form->Password})
-    EXPECT_EQ(c->FontColor(), clBlack) << c->Name();
+    EXPECT_EQ(c->FontColor(), clWindowText) << c->Name();
   EXPECT_EQ(form->ServerName->FontColor(), clRed);
   EXPECT_TRUE(form->Password->Password);
 }

@@ -1,9 +1,11 @@
 // The real program in the terminal installing onto a receiver: over USB through the receiver
 // simulator standing in as the USB library, and over FTP to a test server on 127.0.0.1.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ProgramRun.h"
 #include "ReceiverFtpServer.h"
@@ -128,4 +130,112 @@ TEST_F(InstallOverLinksTest, OverFtpTheFileArrivesOnTheServerAndThePasswordStays
       "Trying to open connection to ftp server",
       "Successfully logged onto server",
   });
+}
+
+// A link that breaks or refuses the work: the failure messages stay as they are, and the one
+// that the cause led to first is preceded by one line saying what happened.
+class LinkFailureTest : public InstallOverLinksTest {
+ protected:
+  void SetUp() override {
+    InstallOverLinksTest::SetUp();
+    if (IsSkipped()) return;
+    // Two failures after the cause, and no more: each keeps its five seconds on screen.
+    WriteScript(
+        "Title: Link Run\r\nMsgTime: 0.05\r\nUserConditional: Go on?\r\n"
+        "  CopyFile: Example.tap to \\ProgramFiles\\\r\n  MkDir: \\ProgramFiles\\Made\r\n"
+        "EndCondition:\r\n");
+  }
+
+  // Runs to the end, doing what the test asks when the question comes.
+  void RunWith(const std::function<void()>& atTheQuestion) {
+    auto child = Start();
+    // The question waits on its prompt line, which ends only once it is answered.
+    ASSERT_TRUE(child->WaitFor("[y/n]", kRunLimit)) << child->Output();
+    driven = child->Output().find("[y/n]") + 5;
+    atTheQuestion();
+    child->Write("y\n");
+    ASSERT_TRUE(Drive(*child)) << child->Output();
+    child->Write("\n");
+    EXPECT_EQ(child->Wait(30), 1) << child->Output();
+    output = child->Output();
+  }
+
+  // The log's lines that begin with the cause, each with the line after it.
+  std::vector<std::pair<std::string, std::string>> CauseLines(const std::string& cause) const {
+    const auto log = LogLines("Link Run");
+    std::vector<std::pair<std::string, std::string>> found;
+    for (std::size_t i = 0; i + 1 < log.size(); ++i)
+      if (log[i].rfind(cause, 0) == 0) found.emplace_back(log[i], log[i + 1]);
+    return found;
+  }
+};
+
+TEST_F(LinkFailureTest, OverFtpALostConnectionAFullDiskAndDeniedAccessAreNamedOnce) {
+  const struct {
+    const char* Mode;
+    bool KillAtTheQuestion;
+    std::string Cause;
+    std::string Failure;
+  } cases[] = {
+      {"normal", true, "The connection to the FTP server was lost: ",
+       "Error: Destination directory \"#:\\ProgramFiles\" does not exist"},
+      {"disk_full", false, "The receiver's disk is full: ",
+       "Error: Failed to copy \"Example.tap\" to \"#:\\ProgramFiles\\Example.tap\""},
+      {"read_only", false, "Access was denied by the FTP server: ",
+       "Error: Failed to copy \"Example.tap\" to \"#:\\ProgramFiles\\Example.tap\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    ScratchFolder journal;
+    TReceiverFtpServer server(c.Mode, disk.Path(), journal.Path() / "journal.txt");
+    package.Write("Stowmaster.ini",
+                  "[Comms Settings]\r\nMode=2\r\n[FTP Settings]\r\nIP Field 1=127\r\n"
+                  "IP Field 2=0\r\nIP Field 3=0\r\nIP Field 4=1\r\nIDType=0\r\nPort=" +
+                      std::to_string(server.Port()) + "\r\nUsername=" + TReceiverFtpServer::kUser +
+                      "\r\nPassword=" + TReceiverFtpServer::kPassword +
+                      "\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
+    RunWith([&] {
+      if (c.KillAtTheQuestion) server.Kill();
+    });
+    const auto found = CauseLines(c.Cause);
+    ASSERT_EQ(found.size(), 1u) << output;
+    EXPECT_EQ(found[0].second, c.Failure) << found[0].first;
+    fs::remove(package.Path() / "Link Run_log.txt");
+  }
+}
+
+TEST_F(LinkFailureTest, OverUsbAnUnpluggedReceiverAndAFullDiskAreNamedOnce) {
+  if (!fs::exists(STOWMASTER_RECEIVER_SIM)) GTEST_SKIP() << "needs the receiver simulator";
+  fs::copy_file(STOWMASTER_RECEIVER_SIM, package.Path() / "XP.DLL");
+  environment.Set("STOWMASTER_SIM_DISK", disk.Path().string());
+  package.Write("Stowmaster.ini",
+                "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
+  const std::string copyFailed =
+      "Failure during copy of \"Example.tap\" to \"#:\\ProgramFiles\\Example.tap\"";
+  const std::string notStarted =
+      "Error: Failed to copy \"Example.tap\" to \"#:\\ProgramFiles\\Example.tap\"";
+  const std::string noFolder = "Error: Destination directory \"#:\\ProgramFiles\" does not exist";
+  const struct {
+    const char* Fault;
+    std::string Cause;
+    std::vector<std::string> Next;  // the removal notice may come just before the transfer's
+                                    // end or just after it
+  } cases[] = {
+      {"remove-during-transfer",
+       "The USB connection to the Toppy was lost: the receiver was unplugged or switched off",
+       {copyFailed, noFolder}},
+      {"low-space",
+       "The receiver's disk is full: \"Example.tap\" needs 69 KiB, 64 KiB are free",
+       {notStarted}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fault);
+    environment.Set("STOWMASTER_SIM_FAULT", c.Fault);
+    RunWith([] {});
+    const auto found = CauseLines(c.Cause.substr(0, 30));
+    ASSERT_EQ(found.size(), 1u) << output;
+    EXPECT_EQ(found[0].first, c.Cause);
+    EXPECT_THAT(c.Next, ::testing::Contains(found[0].second));
+    fs::remove(package.Path() / "Link Run_log.txt");
+  }
 }

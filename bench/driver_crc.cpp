@@ -30,4 +30,6 @@ static void BM_Crc16(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc16)->Arg(65518)->Arg(16 << 20);
 
-int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return RunBenchmarks(argc, argv);
+}

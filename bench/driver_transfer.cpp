@@ -29,4 +29,6 @@ static void BM_UploadAndDownload(benchmark::State& state) {
 }
 BENCHMARK(BM_UploadAndDownload)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return RunBenchmarks(argc, argv);
+}

@@ -72,4 +72,6 @@ void ReadAndBuild(benchmark::State& state) {
 BENCHMARK(ReadAndBuild)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return RunBenchmarks(argc, argv);
+}

@@ -74,4 +74,6 @@ BENCHMARK(BM_LibusbTransportThroughFakeReceiver)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return RunBenchmarks(argc, argv);
+}

@@ -143,15 +143,36 @@ STOWMASTER_USB_API int UsbTaskCancel(void);
 /* Percent done (0..100) of the running or last transfer. */
 STOWMASTER_USB_API int UsbTaskGetPercent(void);
 
-/* The 25 functions the program looks up, for tables of names: X(name). */
-#define STOWMASTER_USB_FUNCTIONS(X)                                                            \
-  X(InitDevice)                                                                                \
-  X(StartPnpNotice)                                                                            \
-  X(DeviceArrival) X(DeviceRemoval) X(TryDeviceOpen) X(GetDeviceVidPid) X(GetDeviceVersion)    \
-      X(UsbCommandSend) X(UsbWrite) X(UsbRead) X(GetCrc16) X(Get16bit) X(Get24bit) X(Get32bit) \
-          X(Put16bit) X(Put24bit) X(Put32bit) X(ExtractMjd) X(MakeMjd) X(UsbTaskFileSend)      \
-              X(UsbTaskFileReceive) X(UsbTaskFileSendPosi) X(UsbTaskFileReceivePosi)           \
-                  X(UsbTaskCancel) X(UsbTaskGetPercent)
+/* The 25 functions the program looks up, for tables of names: X(name), one a line, which the
+ * formatter would fold. */
+/* clang-format off */
+#define STOWMASTER_USB_FUNCTIONS(X) \
+  X(InitDevice)             \
+  X(StartPnpNotice)         \
+  X(DeviceArrival)          \
+  X(DeviceRemoval)          \
+  X(TryDeviceOpen)          \
+  X(GetDeviceVidPid)        \
+  X(GetDeviceVersion)       \
+  X(UsbCommandSend)         \
+  X(UsbWrite)               \
+  X(UsbRead)                \
+  X(GetCrc16)               \
+  X(Get16bit)               \
+  X(Get24bit)               \
+  X(Get32bit)               \
+  X(Put16bit)               \
+  X(Put24bit)               \
+  X(Put32bit)               \
+  X(ExtractMjd)             \
+  X(MakeMjd)                \
+  X(UsbTaskFileSend)        \
+  X(UsbTaskFileReceive)     \
+  X(UsbTaskFileSendPosi)    \
+  X(UsbTaskFileReceivePosi) \
+  X(UsbTaskCancel)          \
+  X(UsbTaskGetPercent)
+/* clang-format on */
 
 #ifdef __cplusplus
 }

@@ -58,8 +58,8 @@ bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t
   return true;
 }
 
-bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, TReplacingFile& file, uint64_t size,
-                     TransferControl& control) {
+bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, TReplacingFile& file,
+                     uint64_t size, TransferControl& control) {
   const std::vector<uint8_t> none;
   std::vector<uint8_t> buffer;
   uint64_t received = 0;

@@ -25,7 +25,8 @@ enum class SimFault {
 
 // "none", "bad-check", "short-reply", "wrong-command", "refuse-turbo", "slow-link",
 // "remove-during-transfer", "no-reply", "remove-during-upload", "disk-full", "low-space",
-// "refuse-rename", "remove-at-rename", "busy", "access-denied"; an empty name is "none". False for an unknown name.
+// "refuse-rename", "remove-at-rename", "busy", "access-denied"; an empty name is "none". False for
+// an unknown name.
 bool ParseFault(const std::string& name, SimFault& fault);
 
 }  // namespace stowmaster::sim

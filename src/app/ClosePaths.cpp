@@ -38,7 +38,9 @@ void ShutDown(bool& canClose) {
   ScriptRun.AbortAsked = true;
 }
 
-void DoClose() { CloseProgram(); }
+void DoClose() {
+  CloseProgram();
+}
 
 void DoAbort() {
   if (!RunState.Closing) CloseProgram();

@@ -43,4 +43,6 @@ void KeyDown(int key) {
     KeyForTheScreen(*MainForm, key);
 }
 
-void ClickStart() { RunState.StartClicked = 1; }
+void ClickStart() {
+  RunState.StartClicked = 1;
+}

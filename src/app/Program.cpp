@@ -11,12 +11,24 @@ std::string scriptArgument;
 bool demoMode = false;
 }  // namespace
 
-const std::string& ProgramPath() { return programPath; }
-void SetProgramPath(const std::string& path) { programPath = path; }
-const std::string& ProgramScriptArgument() { return scriptArgument; }
-void SetProgramScriptArgument(const std::string& argument) { scriptArgument = argument; }
-bool ProgramDemoMode() { return demoMode; }
-void SetProgramDemoMode(bool demo) { demoMode = demo; }
+const std::string& ProgramPath() {
+  return programPath;
+}
+void SetProgramPath(const std::string& path) {
+  programPath = path;
+}
+const std::string& ProgramScriptArgument() {
+  return scriptArgument;
+}
+void SetProgramScriptArgument(const std::string& argument) {
+  scriptArgument = argument;
+}
+bool ProgramDemoMode() {
+  return demoMode;
+}
+void SetProgramDemoMode(bool demo) {
+  demoMode = demo;
+}
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: stowmaster [--package DIR] [--console] [--demo] [SCRIPT]\n"
@@ -35,7 +47,9 @@ void PrintUsage(std::ostream& out) {
          "  --version      show the version and exit\n";
 }
 
-void PrintVersion(std::ostream& out) { out << "stowmaster " << STOWMASTER_VERSION << "\n"; }
+void PrintVersion(std::ostream& out) {
+  out << "stowmaster " << STOWMASTER_VERSION << "\n";
+}
 
 namespace {
 // Every option the program knows; ParseCommandLine gives each its meaning.

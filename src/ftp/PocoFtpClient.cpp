@@ -462,7 +462,9 @@ void TPocoFtpClient::LoseConnection() {
   linkFailure_ = "The connection to the FTP server was lost: " + lastError_;
 }
 
-std::string TPocoFtpClient::TakeLinkFailure() { return std::exchange(linkFailure_, {}); }
+std::string TPocoFtpClient::TakeLinkFailure() {
+  return std::exchange(linkFailure_, {});
+}
 
 void TPocoFtpClient::NoteFailure() {
   bool connectionLost = true;

@@ -249,7 +249,9 @@ std::vector<std::string> TToppyFTP::MatchingFiles(const std::string& path) {
   return names;
 }
 
-std::string TToppyFTP::TakeLinkFailure() { return client_.TakeLinkFailure(); }
+std::string TToppyFTP::TakeLinkFailure() {
+  return client_.TakeLinkFailure();
+}
 // Held above, so read afresh here, in the folder a command of the statement may have left
 // current.
 std::optional<std::vector<std::string>> TToppyFTP::ListingOfFolder(const std::string& path) {

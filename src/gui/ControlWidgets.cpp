@@ -41,9 +41,12 @@ void SetColours(QWidget* widget, const TControl& control, bool fillBackground) {
 
 Qt::Alignment AlignmentOf(const TControl& control) {
   switch (control.Alignment()) {
-    case TAlignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case TAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case TAlignment::Center:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TAlignment::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
 
@@ -115,10 +118,10 @@ class TControlWidgets::TBinding : public TControlObserver {
   }
 
   void SyncAll() {
-    for (TProperty p : {TProperty::Caption, TProperty::Font, TProperty::Color, TProperty::Items,
-                        TProperty::ItemIndex, TProperty::Lines, TProperty::Position,
-                        TProperty::Picture, TProperty::Enabled, TProperty::Bounds,
-                        TProperty::Visible})
+    for (TProperty p :
+         {TProperty::Caption, TProperty::Font, TProperty::Color, TProperty::Items,
+          TProperty::ItemIndex, TProperty::Lines, TProperty::Position, TProperty::Picture,
+          TProperty::Enabled, TProperty::Bounds, TProperty::Visible})
       PropertyChanged(control_, p);
   }
 
@@ -132,12 +135,18 @@ class TControlWidgets::TBinding : public TControlObserver {
         ApplyBounds();
         if (c.Kind() == TControlKind::Button) FitCaption(c);
         break;
-      case TProperty::Enabled: widget_->setEnabled(c.Enabled()); break;
-      case TProperty::Cursor: ApplyCursor(); break;
+      case TProperty::Enabled:
+        widget_->setEnabled(c.Enabled());
+        break;
+      case TProperty::Cursor:
+        ApplyCursor();
+        break;
       case TProperty::Closed:
         if (auto* form = dynamic_cast<TForm*>(&c); form && form->Closed()) widget_->hide();
         break;
-      default: SyncContent(c, property); break;
+      default:
+        SyncContent(c, property);
+        break;
     }
   }
 
@@ -209,7 +218,9 @@ void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
       static_cast<QGroupBox*>(widget_)->setTitle(ToQt(c.Caption()));
       if (look) SetColours(widget_, c, false);
       break;
-    case TControlKind::RadioGroup: SyncRadioGroup(static_cast<TRadioGroup&>(c)); break;
+    case TControlKind::RadioGroup:
+      SyncRadioGroup(static_cast<TRadioGroup&>(c));
+      break;
     case TControlKind::Edit:
     case TControlKind::MaskEdit: {
       auto* edit = static_cast<QLineEdit*>(widget_);
@@ -262,7 +273,8 @@ void TControlWidgets::TBinding::SyncRadioGroup(TRadioGroup& group) {
   SetColours(widget_, group, false);
   if (buttons_ == nullptr) {
     buttons_ = new QButtonGroup(box);
-    QObject::connect(buttons_, &QButtonGroup::idClicked, box, [&group](int id) { group.Choose(id); });
+    QObject::connect(buttons_, &QButtonGroup::idClicked, box,
+                     [&group](int id) { group.Choose(id); });
   }
   const auto& items = group.Items();
   auto existing = buttons_->buttons();
@@ -377,9 +389,9 @@ void TControlWidgets::StackDrawnControls(const TControl& parent) {
 void TControlWidgets::RecolourSeeThrough() {
   for (const auto& binding : bindings_) {
     const TControl& c = binding->Control();
-    const bool seeThrough = c.Kind() == TControlKind::GroupBox ||
-                            c.Kind() == TControlKind::RadioGroup ||
-                            (c.Kind() == TControlKind::Label && static_cast<const TLabel&>(c).Transparent);
+    const bool seeThrough =
+        c.Kind() == TControlKind::GroupBox || c.Kind() == TControlKind::RadioGroup ||
+        (c.Kind() == TControlKind::Label && static_cast<const TLabel&>(c).Transparent);
     if (seeThrough) binding->PropertyChanged(binding->Control(), TProperty::Color);
   }
 }
@@ -418,12 +430,15 @@ void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
     }
     case TControlKind::Panel: {
       auto* panel = new QFrame(parentWidget);
-      if (static_cast<TPanel&>(control).Border) panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      if (static_cast<TPanel&>(control).Border)
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
       widget = panel;
       break;
     }
     case TControlKind::GroupBox:
-    case TControlKind::RadioGroup: widget = new TFilledGroupBox(parentWidget); break;
+    case TControlKind::RadioGroup:
+      widget = new TFilledGroupBox(parentWidget);
+      break;
     case TControlKind::Edit:
     case TControlKind::MaskEdit: {
       auto& edit = static_cast<TEdit&>(control);
@@ -468,7 +483,9 @@ void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
       widget = bar;
       break;
     }
-    case TControlKind::Image: widget = new QLabel(parentWidget); break;
+    case TControlKind::Image:
+      widget = new QLabel(parentWidget);
+      break;
   }
   widget->setObjectName(QString::fromStdString(control.Name()));
   auto binding = std::make_unique<TBinding>(control, widget, this);

@@ -58,14 +58,14 @@ void TLinkTextView::Redraw() {
     range.mergeCharFormat(look);
   }
   setVerticalScrollBarPolicy(pane_.VerticalScrollBar ? Qt::ScrollBarAsNeeded
-                                                    : Qt::ScrollBarAlwaysOff);
+                                                     : Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setCursor(Qt::ArrowCursor);
 }
 
 int TLinkTextView::ModelPositionAt(const QPoint& point) const {
-  const QPoint inDocument = point + QPoint(horizontalScrollBar()->value(),
-                                           verticalScrollBar()->value());
+  const QPoint inDocument =
+      point + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
   int qtPosition = document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
   if (qtPosition < 0) return -1;
   // The hit is the cursor place nearest the point; the character under the point is the one
@@ -82,7 +82,7 @@ int TLinkTextView::ModelPositionAt(const QPoint& point) const {
 void TLinkTextView::mousePressEvent(QMouseEvent* event) {
   const int position = ModelPositionAt(event->position().toPoint());
   if (position >= 0) {
-    const TMouseAction action = event->button() == Qt::LeftButton ? TMouseAction::LeftPress
+    const TMouseAction action = event->button() == Qt::LeftButton    ? TMouseAction::LeftPress
                                 : event->button() == Qt::RightButton ? TMouseAction::RightPress
                                                                      : TMouseAction::Move;
     pane_.Mouse(action, position);

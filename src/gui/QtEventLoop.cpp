@@ -5,7 +5,9 @@
 #include <QThread>
 #include <QTimer>
 
-TQtEventLoop::TQtEventLoop() { clock_.start(); }
+TQtEventLoop::TQtEventLoop() {
+  clock_.start();
+}
 
 TQtEventLoop::~TQtEventLoop() = default;  // the timers are children of context_
 
@@ -17,7 +19,9 @@ void TQtEventLoop::WaitForEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-double TQtEventLoop::Now() { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
+double TQtEventLoop::Now() {
+  return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+}
 
 TEventLoop::TTimerId TQtEventLoop::StartTimer(int intervalMs, TCallback callback) {
   const TTimerId id = nextId_++;

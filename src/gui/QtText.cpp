@@ -2,9 +2,13 @@
 
 #include "util/EightBitText.h"
 
-QString ToQt(const std::string& text) { return QString::fromStdString(EightBitToUtf8(text)); }
+QString ToQt(const std::string& text) {
+  return QString::fromStdString(EightBitToUtf8(text));
+}
 
-std::string FromQt(const QString& text) { return text.toStdString(); }
+std::string FromQt(const QString& text) {
+  return text.toStdString();
+}
 
 QColor ToQColor(TColor color) {
   color = ClassicColor(color);

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   TProgramOptions options;
-  const int status = PrepareProgram(arguments, ExecutablePath(argv[0]), std::cout, std::cerr, options);
+  const int status =
+      PrepareProgram(arguments, ExecutablePath(argv[0]), std::cout, std::cerr, options);
   if (status >= 0) return status;
   // The check needs no display and shows no window.
   if (options.Check)

@@ -20,4 +20,6 @@ inline void ShowFailure(const std::string& text) {
   ReceiverRun.InstallFailed = true;
 }
 
-inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+inline std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}

@@ -2,8 +2,8 @@
 
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
-#include "receiver/ReceiverLink.h"
 #include "receiver/ModeQueries.h"
+#include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
 #include "receiver/ToppyLink.h"
 #include "toolkit/LocalFiles.h"

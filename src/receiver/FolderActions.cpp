@@ -64,8 +64,8 @@ void DoRmDir(const std::string& argument) {
     ShowRoutine("Directory " + Quoted(path) + " already deleted");
   } else {
     ShowRoutine("Deleting directory " + Quoted(path));
-    const bool removed =
-        IsDemonstration() || (IsReceiverSide(path) ? ToppyRemoveDir(path) : RemoveLocalFolder(path));
+    const bool removed = IsDemonstration() ||
+                         (IsReceiverSide(path) ? ToppyRemoveDir(path) : RemoveLocalFolder(path));
     if (removed)
       ShowRoutine("Succesfully deleted directory " + Quoted(path));
     else

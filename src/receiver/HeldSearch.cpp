@@ -207,8 +207,8 @@ TEntryLookup HeldUploadEntries(TUsbLinkOps& usb) {
 void NoteCopiedTo(const std::string& receiverPath) {
   const std::optional<std::string> key = FolderKeyOf(receiverPath);
   if (!key) return;
-  const std::string name =
-      ReceiverRun.CommsMode == CommsMode::Usb ? UsbPathOf(receiverPath).Name : FtpPathOf(receiverPath).Name;
+  const std::string name = ReceiverRun.CommsMode == CommsMode::Usb ? UsbPathOf(receiverPath).Name
+                                                                   : FtpPathOf(receiverPath).Name;
   TFolderListing* listing = StatementListings().Held(*key);
   if (listing != nullptr && !name.empty()) listing->AddFile(name);
 }

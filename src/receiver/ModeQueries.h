@@ -6,8 +6,12 @@
 // the file actions, and what a run parked for its receiver keeps open.
 
 // No receiver link: every receiver step is simulated.
-inline bool IsDemonstration() { return ReceiverRun.CommsMode == CommsMode::Demonstration; }
+inline bool IsDemonstration() {
+  return ReceiverRun.CommsMode == CommsMode::Demonstration;
+}
 
 // A run that parks waiting for its receiver keeps the link watching for the device, so that
 // plugging it in resumes the run: the direct USB link does, the others have nothing to watch.
-inline bool KeepsWatchWhenParked() { return ReceiverRun.CommsMode == CommsMode::Usb; }
+inline bool KeepsWatchWhenParked() {
+  return ReceiverRun.CommsMode == CommsMode::Usb;
+}

@@ -49,12 +49,14 @@ bool ToppyDirectoryFound(const std::string& receiverPath) {
 }
 
 bool ToppyFileExists(const std::string& receiverPath) {
-  return Dispatch("FileExists exception failure", true, [&](TToppyLink& link) { return link.FileExists(receiverPath); });
+  return Dispatch("FileExists exception failure", true,
+                  [&](TToppyLink& link) { return link.FileExists(receiverPath); });
 }
 
 bool ToppyCreateDir(const std::string& receiverPath) {
   ForgetFolderOf(receiverPath);
-  return Dispatch("CreateDir exception failure", true, [&](TToppyLink& link) { return link.MakeFolder(receiverPath); });
+  return Dispatch("CreateDir exception failure", true,
+                  [&](TToppyLink& link) { return link.MakeFolder(receiverPath); });
 }
 
 bool ToppyRemoveDir(const std::string& receiverPath) {
@@ -63,12 +65,14 @@ bool ToppyRemoveDir(const std::string& receiverPath) {
   if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   ForgetFolderOf(folder);
   ForgetFolderOf(folder + "\\");
-  return Dispatch("RemoveDir exception failure", true, [&](TToppyLink& link) { return link.RemoveFolder(receiverPath); });
+  return Dispatch("RemoveDir exception failure", true,
+                  [&](TToppyLink& link) { return link.RemoveFolder(receiverPath); });
 }
 
 bool ToppyDeleteFile(const std::string& receiverPath) {
   ForgetFolderOf(receiverPath);
-  return Dispatch("Delete file exception failure", false, [&](TToppyLink& link) { return link.Delete(receiverPath); });
+  return Dispatch("Delete file exception failure", false,
+                  [&](TToppyLink& link) { return link.Delete(receiverPath); });
 }
 
 bool ToppyCopyFile(const std::string& source, const std::string& destination) {
@@ -126,7 +130,9 @@ std::string notedFailure;
 std::string lastSaid;
 }  // namespace
 
-void NoteLinkFailure(const std::string& line) { notedFailure = line; }
+void NoteLinkFailure(const std::string& line) {
+  notedFailure = line;
+}
 
 void ForgetLinkFailures() {
   notedFailure.clear();

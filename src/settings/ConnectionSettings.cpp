@@ -52,7 +52,8 @@ bool PackageTakesSettings() {
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) return access(path.c_str(), W_OK) == 0;
   // A package folder that has gone is an error to report, not a read-only package.
-  return !std::filesystem::is_directory(ReceiverRun.AppDir, ec) || FolderTakesFiles(ReceiverRun.AppDir);
+  return !std::filesystem::is_directory(ReceiverRun.AppDir, ec) ||
+         FolderTakesFiles(ReceiverRun.AppDir);
 }
 
 // Where the settings are saved: the package's file, unless it cannot be written; then the

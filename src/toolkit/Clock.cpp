@@ -18,8 +18,16 @@ std::tm LocalNow() {
   return local;
 }
 
-void SetWallClock(std::function<std::tm()> clock) { wallClock = std::move(clock); }
-void ResetWallClock() { wallClock = nullptr; }
+void SetWallClock(std::function<std::tm()> clock) {
+  wallClock = std::move(clock);
+}
+void ResetWallClock() {
+  wallClock = nullptr;
+}
 
-std::string ShortDateText(const std::tm& when) { return Format("%x", when); }
-std::string LongTimeText(const std::tm& when) { return Format("%X", when); }
+std::string ShortDateText(const std::tm& when) {
+  return Format("%x", when);
+}
+std::string LongTimeText(const std::tm& when) {
+  return Format("%X", when);
+}

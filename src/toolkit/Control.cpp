@@ -7,10 +7,14 @@
 
 TColor ClassicColor(TColor color) {
   switch (color) {
-    case clWindow: return 0xFFFFFF;
-    case clWindowText: return 0x000000;
-    case clBtnFace: return 0xF0F0F0;
-    default: return color & 0xFFFFFF;
+    case clWindow:
+      return 0xFFFFFF;
+    case clWindowText:
+      return 0x000000;
+    case clBtnFace:
+      return 0xF0F0F0;
+    default:
+      return color & 0xFFFFFF;
   }
 }
 
@@ -96,7 +100,9 @@ void TControl::SetFont(const std::string& name, int pixels, bool bold) {
   if (autoSize_) FitToContent();
 }
 
-void TControl::SetFontPixels(int pixels) { SetFont(fontName_, pixels, bold_); }
+void TControl::SetFontPixels(int pixels) {
+  SetFont(fontName_, pixels, bold_);
+}
 
 void TControl::SetFontSize(int points) {
   SetFontPixels(static_cast<int>(std::lround(points * 96.0 / 72.0)));
@@ -128,7 +134,9 @@ void TControl::Click() {
   if (OnClick) OnClick();
 }
 
-void TControl::AddObserver(TControlObserver* observer) { observers_.push_back(observer); }
+void TControl::AddObserver(TControlObserver* observer) {
+  observers_.push_back(observer);
+}
 
 void TControl::RemoveObserver(TControlObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());

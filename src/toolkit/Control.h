@@ -19,7 +19,9 @@ constexpr TColor clSystemColor = 0xFF000000;
 constexpr TColor clWindow = clSystemColor | 5;
 constexpr TColor clWindowText = clSystemColor | 8;
 constexpr TColor clBtnFace = clSystemColor | 15;
-constexpr bool IsSystemColor(TColor color) { return (color & clSystemColor) == clSystemColor; }
+constexpr bool IsSystemColor(TColor color) {
+  return (color & clSystemColor) == clSystemColor;
+}
 // The colour itself, with a desktop colour as the classic light theme has it.
 TColor ClassicColor(TColor color);
 // A caption as a screen reader says it: without the blanks it carries for its look
@@ -27,14 +29,37 @@ TColor ClassicColor(TColor color);
 std::string SpokenText(const std::string& text);
 
 enum class TControlKind {
-  Form, Label, Button, Panel, GroupBox, RadioGroup, Edit, MaskEdit, Memo, RichEdit, ProgressBar,
+  Form,
+  Label,
+  Button,
+  Panel,
+  GroupBox,
+  RadioGroup,
+  Edit,
+  MaskEdit,
+  Memo,
+  RichEdit,
+  ProgressBar,
   Image
 };
 
 // What changed, so a front end redraws only that.
 enum class TProperty {
-  Visible, Bounds, Caption, Color, Font, Alignment, Enabled, Items, ItemIndex, Lines, Formats,
-  Position, Picture, Cursor, Closed
+  Visible,
+  Bounds,
+  Caption,
+  Color,
+  Font,
+  Alignment,
+  Enabled,
+  Items,
+  ItemIndex,
+  Lines,
+  Formats,
+  Position,
+  Picture,
+  Cursor,
+  Closed
 };
 
 enum class TAlignment { Left, Center, Right };

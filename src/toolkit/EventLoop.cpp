@@ -11,9 +11,13 @@ TEventLoop& Loop() {
   return *currentLoop;
 }
 
-void SetLoop(TEventLoop* loop) { currentLoop = loop; }
+void SetLoop(TEventLoop* loop) {
+  currentLoop = loop;
+}
 
-bool HasLoop() { return currentLoop != nullptr; }
+bool HasLoop() {
+  return currentLoop != nullptr;
+}
 
 void WaitUntil(const std::function<bool()>& condition) {
   TEventLoop& loop = Loop();

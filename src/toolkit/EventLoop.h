@@ -29,5 +29,6 @@ TEventLoop& Loop();
 void SetLoop(TEventLoop* loop);
 bool HasLoop();
 
-// Serves events until the condition holds; tests it after every pass, as every wait of the run does.
+// Serves events until the condition holds; tests it after every pass, as every wait of the run
+// does.
 void WaitUntil(const std::function<bool()>& condition);

@@ -39,7 +39,9 @@ void TForm::CloseWithoutAsking() {
   Changed(TProperty::Closed);
 }
 
-void TForm::UserResize(int width, int height) { SetBounds(Left(), Top(), width, height); }
+void TForm::UserResize(int width, int height) {
+  SetBounds(Left(), Top(), width, height);
+}
 
 void TForm::Resize() {
   if (OnResize) OnResize();

@@ -15,6 +15,10 @@ void ExitProcess(int status) {
   std::_Exit(status);
 }
 
-void SetExitHandler(std::function<void(int)> handler) { exitHandler = std::move(handler); }
+void SetExitHandler(std::function<void(int)> handler) {
+  exitHandler = std::move(handler);
+}
 
-void ResetExitHandler() { exitHandler = nullptr; }
+void ResetExitHandler() {
+  exitHandler = nullptr;
+}

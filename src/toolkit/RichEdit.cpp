@@ -23,7 +23,9 @@ std::string TRichEdit::Text() const {
   return text;
 }
 
-int TRichEdit::TextLength() const { return static_cast<int>(Text().size()); }
+int TRichEdit::TextLength() const {
+  return static_cast<int>(Text().size());
+}
 
 void TRichEdit::LineAndColumn(int position, int& line, int& column) const {
   int start = 0;

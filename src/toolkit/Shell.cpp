@@ -14,13 +14,19 @@ TShellLauncher launcher;
 
 int ResultOfErrno(int error) {
   switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
     case EACCES:
-    case EPERM: return 5;
-    case ENOMEM: return 8;
-    case ENOEXEC: return 11;
-    default: return 0;
+    case EPERM:
+      return 5;
+    case ENOMEM:
+      return 8;
+    case ENOEXEC:
+      return 11;
+    default:
+      return 0;
   }
 }
 
@@ -38,10 +44,9 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
 #endif
   pid_t child = 0;
   const bool searchPath = program.find('/') == std::string::npos;
-  const int error = searchPath ? posix_spawnp(&child, program.c_str(), &actions, nullptr,
-                                              argv.data(), environ)
-                               : posix_spawn(&child, program.c_str(), &actions, nullptr,
-                                             argv.data(), environ);
+  const int error =
+      searchPath ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
+                 : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return error == 0 ? 42 : ResultOfErrno(error);
 }
@@ -66,5 +71,9 @@ int ShellOpenFile(const std::string& file, const std::string& parameters,
   return Spawn("xdg-open", {file}, folder);
 }
 
-void SetShellLauncher(TShellLauncher newLauncher) { launcher = std::move(newLauncher); }
-void ResetShellLauncher() { launcher = nullptr; }
+void SetShellLauncher(TShellLauncher newLauncher) {
+  launcher = std::move(newLauncher);
+}
+void ResetShellLauncher() {
+  launcher = nullptr;
+}

@@ -5,7 +5,7 @@
 namespace {
 TTextMeasure measure;
 THeightMeasure heightMeasure;
-}
+}  // namespace
 
 int TextWidth(const std::string& text, const TFontSpec& font) {
   if (measure) return measure(text, font);

@@ -1,6 +1,8 @@
 #include "toolkit/Timer.h"
 
-TTimer::~TTimer() { Stop(); }
+TTimer::~TTimer() {
+  Stop();
+}
 
 void TTimer::SetInterval(int milliseconds) {
   interval_ = milliseconds;

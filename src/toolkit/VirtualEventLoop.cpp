@@ -6,12 +6,16 @@
 
 namespace {
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-std::int64_t ToMicroseconds(double seconds) { return std::llround(seconds * 1e6); }
+std::int64_t ToMicroseconds(double seconds) {
+  return std::llround(seconds * 1e6);
+}
 }  // namespace
 
 TVirtualEventLoop::TVirtualEventLoop(double realGraceSeconds) : realGrace_(realGraceSeconds) {}
 
-double TVirtualEventLoop::Now() { return static_cast<double>(nowUs_) / 1e6; }
+double TVirtualEventLoop::Now() {
+  return static_cast<double>(nowUs_) / 1e6;
+}
 
 TEventLoop::TTimerId TVirtualEventLoop::StartTimer(int intervalMs, TCallback callback) {
   const std::int64_t interval = std::max<std::int64_t>(1, intervalMs) * 1000;
@@ -20,7 +24,9 @@ TEventLoop::TTimerId TVirtualEventLoop::StartTimer(int intervalMs, TCallback cal
   return id;
 }
 
-void TVirtualEventLoop::StopTimer(TTimerId id) { timers_.erase(id); }
+void TVirtualEventLoop::StopTimer(TTimerId id) {
+  timers_.erase(id);
+}
 
 void TVirtualEventLoop::Post(TCallback callback) {
   {

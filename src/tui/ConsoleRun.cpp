@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "receiver/LoaderEndings.h"
 #include "app/ClosePaths.h"
+#include "receiver/LoaderEndings.h"
 #include "toolkit/ProcessExit.h"
 #include "tui/ConsoleSession.h"
 #include "tui/PollEventLoop.h"

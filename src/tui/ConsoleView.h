@@ -78,7 +78,7 @@ class TConsoleView : public TControlObserver {
   // question came since.
   std::vector<std::string> lastPane_, paneBeforeLast_;
   bool askedSincePane_ = false;
-  int copyPercent_ = -1;   // the copy under way, from the help pane
+  int copyPercent_ = -1;  // the copy under way, from the help pane
   std::map<std::string, std::string> labels_;
   std::optional<TPrompt> prompt_;
   std::string promptKey_;

@@ -6,7 +6,9 @@
 
 namespace {
 // Halves with the fraction dropped, towards zero, as the layout figures are defined.
-int Half(int x) { return x / 2; }
+int Half(int x) {
+  return x / 2;
+}
 
 void Fill(TControl* pane, const TControl* panel) {
   if (pane != nullptr) pane->SetBounds(0, 0, panel->Width(), panel->Height());
@@ -41,8 +43,8 @@ void ArrangeWindow(TMainForm& f) {
   f.Title->SetLeft(Half(W - f.Title->Width()));
   f.DemoLabel->SetLeft(Half(W - f.DemoLabel->Width()));
   f.CloseButton->SetBounds(Half(W - f.CloseButton->Width()), H - 70, 217, 33);
-  f.InstProgressBarPanel->SetBounds(Half(W - f.InstProgressBar->Width()), f.CloseButton->Top(),
-                                    200, 25);
+  f.InstProgressBarPanel->SetBounds(Half(W - f.InstProgressBar->Width()), f.CloseButton->Top(), 200,
+                                    25);
   f.ContinueButton->SetBounds(f.CloseButton->Left(), f.CloseButton->Top(), 217, 31);
   f.memoPanel->SetBounds(0, 0, W - 6, H - 80);
   Fill(f.Memo, f.memoPanel);

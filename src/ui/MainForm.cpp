@@ -109,8 +109,8 @@ void TMainForm::CreateDesignControls() {
   NoButton->Hide();
 
   InstProgressBarPanel = Place(Add<TPanel>("InstProgressBarPanel"), 0, 0, 200, 25, 11);
-  InstProgressBar = Place(InstProgressBarPanel->Add<TProgressBar>("InstProgressBar"), 0, 0, 200,
-                          25, 11);
+  InstProgressBar =
+      Place(InstProgressBarPanel->Add<TProgressBar>("InstProgressBar"), 0, 0, 200, 25, 11);
   InstProgressBar->Min = 0;
   InstProgressBar->Max = 101;
   InstProgressBar->Smooth = true;
@@ -172,8 +172,7 @@ void TMainForm::CreateScriptChoice() {
   CfgButton->SetCaption("Proceed With Selected File");
   ChosenOptionGroup = Place(CfgSeln->Add<TGroupBox>("ChosenOptionGroup"), 5, 230, 670, 108, 16);
   ChosenOptionGroup->SetCaption(" Chosen option details: ");
-  ChosenOptionMemo =
-      Place(ChosenOptionGroup->Add<TMemo>("ChosenOptionMemo"), 5, 22, 661, 83, 16);
+  ChosenOptionMemo = Place(ChosenOptionGroup->Add<TMemo>("ChosenOptionMemo"), 5, 22, 661, 83, 16);
   ChosenOptionMemo->ReadOnly = true;
   ChosenOptionMemo->Border = false;
   ChosenOptionMemo->VerticalScrollBar = true;
@@ -235,7 +234,6 @@ void TMainForm::ProgressLabelHyperlinkClicked(TRichEditWithLinks&, int, int,
   ShellOpenFile(text, "", "");
 }
 
-void TMainForm::HelpLabelHyperlinkClicked(TRichEditWithLinks&, int, int,
-                                          const std::string& text) {
+void TMainForm::HelpLabelHyperlinkClicked(TRichEditWithLinks&, int, int, const std::string& text) {
   ShellOpenFile(text, "", "");
 }

@@ -10,7 +10,9 @@
 namespace {
 constexpr int kLinkLimit = 100;
 
-bool IsLinkEnd(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsLinkEnd(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 }  // namespace
 
 void AddLogLine(const std::string& line) {

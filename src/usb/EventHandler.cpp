@@ -59,7 +59,9 @@ TEventHandler::TEventHandler() {
   };
 }
 
-void TEventHandler::HandleDeviceRemoved(TTopfieldReceiver&) { removed_ = true; }
+void TEventHandler::HandleDeviceRemoved(TTopfieldReceiver&) {
+  removed_ = true;
+}
 
 std::string TEventHandler::TakeLinkFailure() {
   return std::exchange(removed_, false) ? kUsbRemovedText : "";

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cmath>
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string TrimLeft(const std::string& text) {
   std::size_t first = 0;
@@ -17,7 +19,9 @@ std::string TrimRight(const std::string& text) {
   return text.substr(0, end);
 }
 
-std::string Trim(const std::string& text) { return TrimLeft(TrimRight(text)); }
+std::string Trim(const std::string& text) {
+  return TrimLeft(TrimRight(text));
+}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -34,7 +38,9 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
   return AsciiLower(a) == AsciiLower(b);
 }
 
-static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+static bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string KeepNumberChars(const std::string& text) {
   std::string kept;

@@ -70,7 +70,11 @@ TEST_F(ClosePathsTest, CloseBoxAfterTheRunClosesNormally) {
   form->CloseButton->Show();
   loop.At(1.0, [&] { form->Close(); });
   int status = -1;
-  EXPECT_EQ(Exit([&] { status = 0; WaitUntil([&] { return form->Closed(); }); }), -1);
+  EXPECT_EQ(Exit([&] {
+              status = 0;
+              WaitUntil([&] { return form->Closed(); });
+            }),
+            -1);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(form->Closed());
 }

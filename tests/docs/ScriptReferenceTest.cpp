@@ -74,10 +74,10 @@ class ScriptReferenceTest : public TRunTest, public ::testing::WithParamInterfac
  protected:
   // Stand-ins for the files the examples name.
   void WritePackageFiles() {
-    for (const char* name : {"Source/ChannelGuide.tap", "Source/ChannelGuide.ini",
-                             "Source/Logos/a.png", "Source/Logos/b.png", "Source/TF5800-2008.tfd",
-                             "TFDN_USB.exe", "Readme.txt", "Troubleshooting.txt",
-                             "Logs/Readme.txt"})
+    for (const char* name :
+         {"Source/ChannelGuide.tap", "Source/ChannelGuide.ini", "Source/Logos/a.png",
+          "Source/Logos/b.png", "Source/TF5800-2008.tfd", "TFDN_USB.exe", "Readme.txt",
+          "Troubleshooting.txt", "Logs/Readme.txt"})
       PackageFile(name, std::string("stand-in for ") + name + "\r\n");
     // Two further scripts, so that a script with AllowExtraCfg offers a choice.
     for (const char* kind : {"Plain", "Full"})

@@ -195,7 +195,8 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
                 "Copying \"Big.tap\" to " + temporary,
                 "Successfully copied \"Big.tap\" to " + temporary,
                 "Checking that directory \"#:\\ProgramFiles\\Sub\" exists",
-                "Copying \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\Big.tap\"", kLost,
+                "Copying \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\Big.tap\"",
+                kLost,
                 "Error: Failed to copy \"Stowmaster.temp\" to \"#:\\ProgramFiles\\Sub\\Big.tap\""};
   } else {
     std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << big;
@@ -239,14 +240,14 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
   EXPECT_EQ(Outcome(), "Something failed");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CutTransferTest,
-    ::testing::Values(TCutCase{"UploadServerKilled", TWay::Up, TCut::Kill},
-                      TCutCase{"UploadServerHangs", TWay::Up, TCut::Freeze},
-                      TCutCase{"AcrossServerKilled", TWay::Across, TCut::Kill},
-                      TCutCase{"DownloadServerKilled", TWay::Down, TCut::Kill},
-                      TCutCase{"DownloadServerHangs", TWay::Down, TCut::Freeze}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CutTransferTest,
+                         ::testing::Values(TCutCase{"UploadServerKilled", TWay::Up, TCut::Kill},
+                                           TCutCase{"UploadServerHangs", TWay::Up, TCut::Freeze},
+                                           TCutCase{"AcrossServerKilled", TWay::Across, TCut::Kill},
+                                           TCutCase{"DownloadServerKilled", TWay::Down, TCut::Kill},
+                                           TCutCase{"DownloadServerHangs", TWay::Down,
+                                                    TCut::Freeze}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TAddressCase {
   const char* Name;

@@ -15,13 +15,13 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/RunState.h"
-#include "receiver/ReceiverRunState.h"
-#include "ui/DisplayRunState.h"
 #include "gui/ControlWidgets.h"
 #include "gui/GuiFrontEnd.h"
 #include "gui/WindowWidget.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/TextMetrics.h"
 #include "toolkit/VirtualEventLoop.h"
+#include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 
 class ExampleWindowRun : public ::testing::Test {

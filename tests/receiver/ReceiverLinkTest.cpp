@@ -264,7 +264,7 @@ TEST_F(TReceiverLinkTest, FtpLoginRefused) {
       "Unable to log onto server - check your firewall is allowing access by Stowmaster, your "
       "server is on, and that you entered correct settings, then close Stowmaster and try again"));
   EXPECT_TRUE(ReceiverRun.LinkOpen);  // also after a failed connection
-  KeepFTPAlive();                  // to a closed connection: answered false, nothing changes
+  KeepFTPAlive();                     // to a closed connection: answered false, nothing changes
   EXPECT_EQ(ftp->Commands, std::vector<std::string>{"REST 0"});
   EXPECT_TRUE(CloseToppyLink());
   EXPECT_FALSE(ReceiverRun.LinkOpen);

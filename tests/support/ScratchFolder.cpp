@@ -6,7 +6,8 @@
 #include <stdexcept>
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "stowmaster-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "stowmaster-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -46,7 +46,11 @@ TEST(Controls, MaskEditKeepsDigitsAndSignsInItsPositions) {
   int changes = 0;
   edit.OnChange = [&] { ++changes; };
   const std::array<std::pair<const char*, const char*>, 5> cases{{
-      {"192", "192"}, {"1", "1  "}, {"+-5", "+-5"}, {"a2b", " 2 "}, {"12345", "123"},
+      {"192", "192"},
+      {"1", "1  "},
+      {"+-5", "+-5"},
+      {"a2b", " 2 "},
+      {"12345", "123"},
   }};
   for (const auto& [typed, expected] : cases) {
     edit.SetText(typed);

@@ -297,8 +297,8 @@ class ReadOnlyPackageTest : public ProgramTest {
     std::vector<std::string> argv = {program.string(), "--console", "--package",
                                      package.Path().string()};
     if (geteuid() == 0)
-      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                 "--clear-groups"});
+      argv.insert(argv.begin(),
+                  {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     driven = 0;
     return std::make_unique<TChildProcess>(argv);
   }

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "UsbTestSupport.h"
-#include "app/Program.h"
 #include "UserConfig.h"
+#include "app/Program.h"
 #include "receiver/UsbComponentLink.h"
 #include "receiver/UsbLinkOps.h"
 #include "ui/MainForm.h"

@@ -85,7 +85,8 @@ class QuirkInstallTest : public TFakeUsbTest, public ::testing::WithParamInterfa
          }) {
       EXPECT_TRUE(Logged(line)) << line;
     }
-    EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"" + ReceiverRun.AppDir + "A_back.tap\""));
+    EXPECT_TRUE(
+        Logged("Successfully copied \"A.tap\" to \"" + ReceiverRun.AppDir + "A_back.tap\""));
     for (const auto& line : log) {
       EXPECT_NE(line.rfind("Error", 0), 0u) << line;
       EXPECT_NE(line.rfind("Failure", 0), 0u) << line;

@@ -8,7 +8,8 @@
 
 TEST(ShellOpen, MessageFollowsTheShellResult) {
   for (const auto& [result, expected] :
-       {std::pair{42, "OK"}, {2, "The specified file was not found."},
+       {std::pair{42, "OK"},
+        {2, "The specified file was not found."},
         {5, "The operating system denied access to the specified file."}}) {
     SetShellLauncher([result = result](const TShellRequest&) { return result; });
     std::string message = "untouched";
@@ -37,7 +38,8 @@ TEST(ShellOpen, ParametersOfAnyLengthArriveWhole) {
 
 TEST(ShellOpen, StartsAProgramWithItsParameterAsOneArgument) {
   ScratchFolder folder;
-  const auto script = folder.Write("record.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.out\"\npwd >> \"$0.out\"\n");
+  const auto script =
+      folder.Write("record.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.out\"\npwd >> \"$0.out\"\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   std::string message;
   ShellOpen(script.string(), "a file; with $(spaces)", folder.Path().string(), nullptr, message);

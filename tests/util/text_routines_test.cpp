@@ -7,8 +7,16 @@
 
 TEST(TextRoutines, IsPlainNumber) {
   constexpr std::array<std::pair<const char*, bool>, 11> cases{{
-      {"2.5", true}, {"  2.5 ", true}, {"", true}, {"   ", true}, {"17", true},
-      {"2.5.1", false}, {"-1", false}, {"2 s", false}, {"1e3", false}, {"+3", false},
+      {"2.5", true},
+      {"  2.5 ", true},
+      {"", true},
+      {"   ", true},
+      {"17", true},
+      {"2.5.1", false},
+      {"-1", false},
+      {"2 s", false},
+      {"1e3", false},
+      {"+3", false},
       {"1.", true},
   }};
   for (const auto& [text, expected] : cases) EXPECT_EQ(IsPlainNumber(text), expected) << text;
@@ -16,8 +24,15 @@ TEST(TextRoutines, IsPlainNumber) {
 
 TEST(TextRoutines, TextToReal) {
   constexpr std::array<std::pair<const char*, double>, 9> cases{{
-      {"1.5", 1.5}, {".25", 0.25}, {"7.", 7}, {"", 0}, {"2-", -2},
-      {"1.23456789012", 1.23456789}, {"0.000000001", 1e-9}, {"12.5", 12.5}, {"-0.5", -0.5},
+      {"1.5", 1.5},
+      {".25", 0.25},
+      {"7.", 7},
+      {"", 0},
+      {"2-", -2},
+      {"1.23456789012", 1.23456789},
+      {"0.000000001", 1e-9},
+      {"12.5", 12.5},
+      {"-0.5", -0.5},
   }};
   for (const auto& [text, expected] : cases) EXPECT_DOUBLE_EQ(TextToReal(text), expected) << text;
 }
@@ -33,8 +48,14 @@ TEST(TextRoutines, IsIntegerText) {
     bool expected;
   };
   constexpr std::array<Case, 8> cases{{
-      {"+5", 2, true}, {"1-", 2, true}, {"123", 2, false}, {"", 2, false},
-      {"12", 2, true}, {"1a", 2, false}, {"9999", 4, true}, {" 1", 2, false},
+      {"+5", 2, true},
+      {"1-", 2, true},
+      {"123", 2, false},
+      {"", 2, false},
+      {"12", 2, true},
+      {"1a", 2, false},
+      {"9999", 4, true},
+      {" 1", 2, false},
   }};
   for (const auto& c : cases) EXPECT_EQ(IsIntegerText(c.text, c.length), c.expected) << c.text;
 }
@@ -45,21 +66,31 @@ TEST(TextRoutines, ParseWholeNumberRefusesSignsWithoutDigits) {
   EXPECT_EQ(value, 5);
   EXPECT_TRUE(ParseWholeNumber("-12", value));
   EXPECT_EQ(value, -12);
-  for (const char* bad : {"", "+", "-", "1-", "+-1"}) EXPECT_FALSE(ParseWholeNumber(bad, value)) << bad;
+  for (const char* bad : {"", "+", "-", "1-", "+-1"})
+    EXPECT_FALSE(ParseWholeNumber(bad, value)) << bad;
 }
 
 TEST(TextRoutines, ParseRgb) {
   constexpr std::array<std::pair<const char*, TColor>, 8> cases{{
-      {"255,0,0)", 255}, {"0,0,255)", 16711680}, {"0,128,255)", 0xFF8000},
-      {"0, 128, 255)", 0}, {"1000,0,0)", 0}, {"256,300,0)", 44 * 256},
-      {"1,2,3) trailing", 1 + 2 * 256 + 3 * 65536}, {"1,2,3", 0},
+      {"255,0,0)", 255},
+      {"0,0,255)", 16711680},
+      {"0,128,255)", 0xFF8000},
+      {"0, 128, 255)", 0},
+      {"1000,0,0)", 0},
+      {"256,300,0)", 44 * 256},
+      {"1,2,3) trailing", 1 + 2 * 256 + 3 * 65536},
+      {"1,2,3", 0},
   }};
   for (const auto& [text, expected] : cases) EXPECT_EQ(ParseRgb(text), expected) << text;
 }
 
 TEST(TextRoutines, StripLeadingZeros) {
   constexpr std::array<std::pair<const char*, const char*>, 5> cases{{
-      {"007", "7"}, {"000", "0"}, {"10", "10"}, {" 077", "77"}, {"0", "0"},
+      {"007", "7"},
+      {"000", "0"},
+      {"10", "10"},
+      {" 077", "77"},
+      {"0", "0"},
   }};
   for (const auto& [text, expected] : cases) EXPECT_EQ(StripLeadingZeros(text), expected) << text;
 }

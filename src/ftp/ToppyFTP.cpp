@@ -155,28 +155,33 @@ bool TToppyFTP::CopyFile(const std::string& source, const std::string& destinati
   return false;
 }
 
+// The file goes up under a temporary name beside its target and takes the target's place only
+// once all of it has arrived, so a cut transfer leaves the old file as it was. A server that
+// does not rename at all gets the plain upload straight to the name.
 bool TToppyFTP::Upload(const std::string& source, const std::string& destination) {
   const std::string target = UseBackslashes(destination);
   if (!ChangeToParentDir(target)) return false;
   const std::string name = target.back() == '\\' ? LocalLeafName(source) : ReceiverLeafName(target);
   if (name.empty()) return false;
   const std::string folder = FtpFolderOf(target);
-  if (!PutThroughTemporaryName(source, FtpPathIn(folder, name))) return false;
+  const std::string remote = FtpPathIn(folder, name);
+  const std::string temporary = ReplacementName(remote);
+  if (temporary.empty()) {
+    if (!client_.PutFile(source, remote)) return false;
+  } else if (!client_.PutFile(source, temporary)) {
+    DeleteQuietly(LocalLeafName(temporary));
+    return false;
+  } else if (!TakeTargetsPlace(source, temporary, remote)) {
+    return false;
+  }
   memory_.Added(folder, kFileLine + name);
   return true;
 }
 
-// The file goes up under a temporary name beside its target and takes the target's place only
-// once all of it has arrived, so a cut transfer leaves the old file as it was. A server that
-// does not rename at all gets the plain upload straight to the name.
-bool TToppyFTP::PutThroughTemporaryName(const std::string& source, const std::string& remote) {
-  const std::string temporary = ReplacementName(remote);
-  if (temporary.empty()) return client_.PutFile(source, remote);
+// The whole new file is on the server under its temporary name.
+bool TToppyFTP::TakeTargetsPlace(const std::string& source, const std::string& temporary,
+                                 const std::string& remote) {
   const std::string temporaryName = LocalLeafName(temporary);
-  if (!client_.PutFile(source, temporary)) {
-    DeleteQuietly(temporaryName);
-    return false;
-  }
   switch (RenameOver(temporaryName, LocalLeafName(remote))) {
     case TRename::kRenamed:
       return true;

@@ -69,7 +69,8 @@ class TToppyFTP {
   bool Upload(const std::string& source, const std::string& destination);
   bool Download(const std::string& source, const std::string& destination);
   enum class TRename { kRenamed, kRefused, kTargetKept, kLeftBehind };
-  bool PutThroughTemporaryName(const std::string& source, const std::string& remote);
+  bool TakeTargetsPlace(const std::string& source, const std::string& temporary,
+                        const std::string& remote);
   TRename RenameOver(const std::string& temporaryName, const std::string& name);
   bool DeleteQuietly(const std::string& name);
 

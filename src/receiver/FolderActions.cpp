@@ -1,4 +1,5 @@
 #include "receiver/ActionReports.h"
+#include "receiver/ActionTarget.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverLink.h"
@@ -10,12 +11,13 @@
 
 namespace {
 
-std::string TargetOf(const std::string& argument) {
+std::string MappedTarget(const std::string& argument) {
   return Trim(MapScriptPath(argument, TPathRole::Destination));
 }
 
-bool FolderExists(const std::string& path) {
-  return IsReceiverSide(path) ? ToppyDirectoryExists(path) : LocalFolderExists(path);
+bool FolderExists(const TCopyEnd& target) {
+  const std::string& path = TextOf(target);
+  return IsOnReceiver(target) ? ToppyDirectoryExists(path) : LocalFolderExists(path);
 }
 
 void ServeEvents() {
@@ -26,13 +28,14 @@ void ServeEvents() {
 
 void DoDeleteFile(const std::string& argument) {
   ShowRoutine("Deleting: " + argument);
-  const std::string path = TargetOf(argument);
+  const TCopyEnd target = MakeActionTarget(MappedTarget(argument));
+  const std::string& path = TextOf(target);
   if (!IsDemonstration() && !AnyFileExists(path)) {
     // Nothing to delete is not a failure.
     ShowProgressMsg(Quoted(path) + " did not exist so unable to delete", true, 5);
   } else {
     const bool deleted =
-        IsDemonstration() || (IsReceiverSide(path) ? ToppyDeleteFile(path) : DeleteLocalFile(path));
+        IsDemonstration() || (IsOnReceiver(target) ? ToppyDeleteFile(path) : DeleteLocalFile(path));
     if (deleted)
       ShowRoutine("Successfully deleted " + Quoted(path));
     else
@@ -42,14 +45,16 @@ void DoDeleteFile(const std::string& argument) {
 }
 
 void DoMkDir(const std::string& argument) {
-  std::string path = TargetOf(argument);
-  if (!path.empty() && path.back() == '\\') path.pop_back();
-  if (FolderExists(path)) {
+  std::string mapped = MappedTarget(argument);
+  if (!mapped.empty() && mapped.back() == '\\') mapped.pop_back();
+  const TCopyEnd target = MakeActionTarget(mapped);
+  const std::string& path = TextOf(target);
+  if (FolderExists(target)) {
     ShowRoutine("Directory " + Quoted(path) + " already exists");
   } else {
     ShowRoutine("Making directory " + Quoted(path));
     const bool made =
-        IsDemonstration() || (IsReceiverSide(path) ? ToppyCreateDir(path) : MakeLocalFolder(path));
+        IsDemonstration() || (IsOnReceiver(target) ? ToppyCreateDir(path) : MakeLocalFolder(path));
     if (made)
       ShowRoutine("Succesfully made directory " + Quoted(path));
     else
@@ -59,13 +64,14 @@ void DoMkDir(const std::string& argument) {
 }
 
 void DoRmDir(const std::string& argument) {
-  const std::string path = TargetOf(argument);
-  if (!IsDemonstration() && !FolderExists(path)) {
+  const TCopyEnd target = MakeActionTarget(MappedTarget(argument));
+  const std::string& path = TextOf(target);
+  if (!IsDemonstration() && !FolderExists(target)) {
     ShowRoutine("Directory " + Quoted(path) + " already deleted");
   } else {
     ShowRoutine("Deleting directory " + Quoted(path));
     const bool removed = IsDemonstration() ||
-                         (IsReceiverSide(path) ? ToppyRemoveDir(path) : RemoveLocalFolder(path));
+                         (IsOnReceiver(target) ? ToppyRemoveDir(path) : RemoveLocalFolder(path));
     if (removed)
       ShowRoutine("Succesfully deleted directory " + Quoted(path));
     else

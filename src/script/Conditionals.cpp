@@ -1,5 +1,6 @@
 #include "script/Conditionals.h"
 
+#include "receiver/ActionTarget.h"
 #include "receiver/ModeQueries.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverPath.h"
@@ -31,9 +32,10 @@ void Answer(bool yes) {
   MainForm->HelpPanel->Hide();
 }
 
-bool PathExists(const std::string& path) {
+bool PathExists(const TCopyEnd& tested) {
+  const std::string& path = TextOf(tested);
   const bool folder = !path.empty() && path.back() == '\\';
-  if (StartsWith(path, "#:")) return folder ? ToppyDirectoryExists(path) : ToppyFileExists(path);
+  if (IsOnReceiver(tested)) return folder ? ToppyDirectoryExists(path) : ToppyFileExists(path);
   return folder ? LocalFolderExists(path) : LocalFileExists(path);
 }
 }  // namespace
@@ -65,7 +67,7 @@ bool DoFileConditional(const std::string& path, const std::string& help) {
   const std::string mapped = Trim(MapScriptPath(path, TPathRole::Destination));
   ShowProgressMsg("Checking to see if \"" + mapped + "\" exists", false, DisplayRun.MsgTime);
   if (!help.empty()) ShowHelpText(help);
-  const bool found = PathExists(mapped);
+  const bool found = PathExists(MakeTestedPath(mapped));
   if (DisplayRun.DisplayProgress) MainForm->HelpPanel->Hide();
   ShowProgressMsg(found ? "Found " + mapped : "Not Found: " + mapped, false, DisplayRun.MsgTime);
   return found;

@@ -4,6 +4,7 @@
 
 #include "TestEnvironment.h"
 #include "app/RunState.h"
+#include "receiver/ActionTarget.h"
 #include "receiver/CopyEnd.h"
 #include "receiver/ReceiverPath.h"
 
@@ -72,6 +73,27 @@ TEST(CopyEnd, SideByTheRoutingsTestAndTextByteForByte) {
     const TCopyEnd end = MakeCopyEnd(mapped);
     EXPECT_EQ(IsOnReceiver(end), onReceiver) << mapped;
     EXPECT_EQ(TextOf(end), mapped);
+  }
+}
+
+// Each statement keeps its own side test: the actions ask for a first "#", a file test for
+// "#:", the copy routing for "#:\\". One path, three answers.
+TEST(ActionTarget, EachStatementTakesItsSideByItsOwnTest) {
+  const struct {
+    const char* mapped;
+    bool actionOnReceiver, testOnReceiver;
+  } cases[] = {
+      {"#:\\ProgramFiles\\X.tap", true, true}, {"#:ProgramFiles\\X.tap", true, true},
+      {"#ProgramFiles\\X.tap", true, false},   {"/pkg/Source\\X.tap", false, false},
+      {"C:\\Temp\\X.ini", false, false},       {"", false, false},
+  };
+  for (const auto& [mapped, actionOnReceiver, testOnReceiver] : cases) {
+    const TCopyEnd action = MakeActionTarget(mapped);
+    const TCopyEnd tested = MakeTestedPath(mapped);
+    EXPECT_EQ(IsOnReceiver(action), actionOnReceiver) << mapped;
+    EXPECT_EQ(IsOnReceiver(tested), testOnReceiver) << mapped;
+    EXPECT_EQ(TextOf(action), mapped);
+    EXPECT_EQ(TextOf(tested), mapped);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 
+#include "DarkPalette.h"
 #include "app/MainWindow.h"
 #include "app/RunState.h"
 #include "gui/ControlWidgets.h"
@@ -24,18 +25,6 @@
 #include "ui/MessagePanes.h"
 
 namespace {
-QPalette DarkPalette() {
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-  dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-  dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
-  dark.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
-  dark.setColor(QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
-  dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-  return dark;
-}
-
 double Luminance(const QColor& colour) {
   auto channel = [](double c) {
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);

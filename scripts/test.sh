@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-jobs=$(nproc)
+jobs=${STOWMASTER_JOBS:-$(nproc)}
 
 ./scripts/build.sh build-test
 (cd build-test && ctest --output-on-failure -j"$jobs")

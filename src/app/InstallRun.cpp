@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 
+#include "app/PackageLock.h"
 #include "app/Program.h"
 #include "app/RunState.h"
 #include "receiver/ModeQueries.h"
@@ -143,6 +144,7 @@ void DoInstall() {
   }
   RunSplash();
   ResetRunState();
+  if (PackageFolderUnlockable()) AddLogLine(kPackageUnlockableMessage);
   StartDemoModeWhenAsked();
   ReadScripts(ScriptPath());
   if (!ReceiverRun.InstallFailed) SetUpAndRun();

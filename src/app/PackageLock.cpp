@@ -10,6 +10,13 @@
 #include "app/Program.h"
 
 const char* const kPackageBusyMessage = "Stowmaster is already running for this package";
+const char* const kPackageUnlockableMessage =
+    "This package folder cannot be locked: a second Stowmaster run for it would not be stopped";
+
+namespace {
+TFolderLockCall lockCall = &flock;
+bool unlockable = false;
+}  // namespace
 
 bool LockPackageFolder(const std::string& folder) {
   // Close-on-exec: a program the run starts must not keep the package claimed after we end.
@@ -17,8 +24,9 @@ bool LockPackageFolder(const std::string& folder) {
   if (fd < 0) return true;
   int result;
   do {
-    result = flock(fd, LOCK_EX | LOCK_NB);
+    result = lockCall(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
+  unlockable = result != 0 && (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL);
   if (result == 0) return true;  // the descriptor stays open, and the lock held, until exit
   const bool busy = errno == EWOULDBLOCK;
   close(fd);
@@ -27,4 +35,12 @@ bool LockPackageFolder(const std::string& folder) {
 
 bool LockProgramPackage() {
   return LockPackageFolder(std::filesystem::path(ProgramPath()).parent_path().string());
+}
+
+bool PackageFolderUnlockable() {
+  return unlockable;
+}
+
+void SetFolderLockCall(TFolderLockCall call) {
+  lockCall = call != nullptr ? call : &flock;
 }

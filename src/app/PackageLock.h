@@ -11,3 +11,10 @@ extern const char* const kPackageBusyMessage;
 bool LockPackageFolder(const std::string& folder);
 // The same for the package the program path names.
 bool LockProgramPackage();
+// The package folder's file system could not lock it (ENOLCK, EOPNOTSUPP, EINVAL, as some network
+// file systems answer): the run goes on, and says so once its state is reset.
+bool PackageFolderUnlockable();
+extern const char* const kPackageUnlockableMessage;
+// Test seam: the call that locks the folder's descriptor, as flock().
+using TFolderLockCall = int (*)(int fd, int operation);
+void SetFolderLockCall(TFolderLockCall call);

@@ -60,7 +60,16 @@ TOutsideEndings::~TOutsideEndings() {
 void TOutsideEndings::Drain() {
   unsigned char numbers[16];
   bool ending = false;
-  while (read(readFd_, numbers, sizeof numbers) > 0) ending = true;
-  // Runs a nested wait (a USB copy under way) and then ends the process.
-  if (ending) EndFromOutside();
+  bool terminated = false;
+  for (ssize_t got; (got = read(readFd_, numbers, sizeof numbers)) > 0;) {
+    ending = true;
+    for (ssize_t i = 0; i < got; ++i) terminated = terminated || numbers[i] == SIGTERM;
+  }
+  // Runs a nested wait (a USB copy under way) and then ends the process; a second termination
+  // signal during that wait stops the copy.
+  if (terminated) {
+    EndOnTerminationSignal();
+  } else if (ending) {
+    EndFromOutside();
+  }
 }

@@ -157,6 +157,9 @@ class TFtpReceiverLink final : public TToppyLink {
     TCopyEndsOnReturn end;
     return FtpLink().CopyFile(source, destination);
   }
+  bool TakesLocalPath(const std::string& path) const override {
+    return path.find('#') == std::string::npos;
+  }
   int CopyProgress() override { return 100; }
   std::string LeftUnderTemporaryName() override {
     if (!ReceiverRun.ToppyFtp) return {};

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "app/ClosePaths.h"
+#include "toolkit/EndingSignals.h"
 #include "toolkit/EventLoop.h"
 
 namespace {
@@ -18,6 +19,7 @@ volatile sig_atomic_t endingWriteFd = -1;
 extern "C" void RelayEnding(int signal) {
   const int savedErrno = errno;
   const unsigned char number = static_cast<unsigned char>(signal);
+  if (signal == SIGTERM) CountTerminationSignal();
   if (endingWriteFd >= 0) [[maybe_unused]]
     const ssize_t written = write(endingWriteFd, &number, 1);
   errno = savedErrno;

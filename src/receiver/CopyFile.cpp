@@ -16,13 +16,30 @@ namespace {
 
 TTemporaryFolderRule temporaryFolderRule;
 
-void DeleteTemporaryFile();
-
 constexpr std::size_t kDestinationLimit = 100;
 constexpr std::size_t kMarkerCut = 100;
 const std::string kNoOverwrite = ":NoOverwrite";
 const std::string kSeparator = " to ";
 const std::string kTemporaryName = "Stowmaster.temp";
+
+TTemporaryFolder TemporaryFolder() {
+  if (temporaryFolderRule) return temporaryFolderRule(ReceiverRun.AppDir);
+  return {ReceiverRun.AppDir, ReceiverRun.AppDir};
+}
+
+// Whatever stands at the temporary file's name goes, a link too, through its folder's
+// descriptor: no link on the way to the folder is followed.
+void DeleteTemporaryFile() {
+  const TTemporaryFolder temporary = TemporaryFolder();
+  const auto folder = OpenLocalFolderBeneath(temporary.Folder, temporary.Beneath);
+  if (folder) unlinkat(folder->Fd(), kTemporaryName.c_str(), 0);
+}
+
+// The folder beneath which a local end of a copy is opened.
+std::string FolderBeneath(const std::string& path) {
+  const TTemporaryFolder temporary = TemporaryFolder();
+  return path == temporary.Folder + kTemporaryName ? temporary.Beneath : ReceiverRun.AppDir;
+}
 
 struct TCopyPaths {
   std::string Source;
@@ -101,27 +118,6 @@ void DoCopyFile(const std::string& argument) {
 void SetTemporaryFolderRule(TTemporaryFolderRule rule) {
   temporaryFolderRule = std::move(rule);
 }
-
-namespace {
-TTemporaryFolder TemporaryFolder() {
-  if (temporaryFolderRule) return temporaryFolderRule(ReceiverRun.AppDir);
-  return {ReceiverRun.AppDir, ReceiverRun.AppDir};
-}
-
-// Whatever stands at the temporary file's name goes, a link too, through its folder's
-// descriptor: no link on the way to the folder is followed.
-void DeleteTemporaryFile() {
-  const TTemporaryFolder temporary = TemporaryFolder();
-  const auto folder = OpenLocalFolderBeneath(temporary.Folder, temporary.Beneath);
-  if (folder) unlinkat(folder->Fd(), kTemporaryName.c_str(), 0);
-}
-
-// The folder beneath which a local end of a copy is opened.
-std::string FolderBeneath(const std::string& path) {
-  const TTemporaryFolder temporary = TemporaryFolder();
-  return path == temporary.Folder + kTemporaryName ? temporary.Beneath : ReceiverRun.AppDir;
-}
-}  // namespace
 
 // In the package folder, unless it is read-only; then in the user's own folder for the package.
 std::string TemporaryCopyPath() {

@@ -3,19 +3,13 @@
 // own files, whichever moment the swap hits.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
+#include "LinkSwapper.h"
 #include "UsbTestSupport.h"
 #include "receiver/FileActions.h"
 #include "settings/FallbackFolders.h"
@@ -27,44 +21,6 @@ namespace {
 
 constexpr int kPasses = 20;
 const std::string kOwn = "the user's own";
-
-// Exchanges a name with a link to elsewhere in one step (renameat2 with RENAME_EXCHANGE), over
-// and over until it ends; the name is then put back as it was. Both names are taken from the
-// folder's descriptor, so that a swap of the folder itself cannot carry a file across.
-class TSwapper {
- public:
-  TSwapper(const fs::path& name, const fs::path& elsewhere)
-      : folder_(open(name.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-        name_(name.filename()),
-        link_("." + name_ + ".link") {
-    EXPECT_EQ(symlinkat(elsewhere.c_str(), folder_, link_.c_str()), 0);
-    thread_ = std::thread([this] {
-      while (!stop_) swaps_ += Exchange() ? 1 : 0;
-    });
-  }
-  ~TSwapper() {
-    stop_ = true;
-    thread_.join();
-    struct stat info {};
-    if (fstatat(folder_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
-      Exchange();
-    unlinkat(folder_, link_.c_str(), 0);
-    close(folder_);
-  }
-  int Swaps() const { return swaps_; }
-
- private:
-  bool Exchange() {
-    return renameat2(folder_, name_.c_str(), folder_, link_.c_str(), RENAME_EXCHANGE) == 0;
-  }
-
-  int folder_;
-  std::string name_;
-  std::string link_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> swaps_{0};
-  std::thread thread_;
-};
 
 class UsbRaceTest : public TUsbTest {
  protected:
@@ -117,8 +73,8 @@ TEST_F(UsbRaceTest, SwappedSourcesNeverSendTheUsersFiles) {
     fs::create_directories(OnDisk("ProgramFiles/R" + std::to_string(pass)));
   ASSERT_TRUE(sim.Plug());
   {
-    TSwapper file(package->Path() / "Source" / Numbered("A", 3), outside.Path() / "A03.tap");
-    TSwapper folder(package->Path() / "Source", outside.Path());
+    TLinkSwapper file(package->Path() / "Source" / Numbered("A", 3), outside.Path() / "A03.tap");
+    TLinkSwapper folder(package->Path() / "Source", outside.Path());
     Run([](int pass) {
       return "CopyFile: *.tap to \\ProgramFiles\\R" + std::to_string(pass) + "\\";
     });
@@ -146,7 +102,7 @@ TEST_F(UsbRaceTest, SwappedDestinationFolderNeverTakesAFile) {
   outside.Write("Own.txt", kOwn);
   ASSERT_TRUE(sim.Plug());
   {
-    TSwapper folder(package->Path() / "Destination", outside.Path());
+    TLinkSwapper folder(package->Path() / "Destination", outside.Path());
     Run([](int) { return std::string("CopyFile: #:\\ProgramFiles\\*.tap to Got.tap"); });
     EXPECT_GT(folder.Swaps(), kPasses);
   }
@@ -183,7 +139,7 @@ TEST_F(UsbRaceTest, SwappedFallbackFolderIsNeverFollowed) {
     std::ofstream(OnDisk("ProgramFiles/" + Numbered("T", i))) << "receiver " << i;
   ASSERT_TRUE(sim.Plug());
   {
-    TSwapper folder(state.Path() / "stowmaster", outside.Path());
+    TLinkSwapper folder(state.Path() / "stowmaster", outside.Path());
     Run([](int) {
       return std::string("CopyFile: #:\\ProgramFiles\\*.tap to #:\\ProgramFiles\\Sub\\");
     });

@@ -66,6 +66,8 @@ TEST_F(RaceOverFtpTest, SwappedSourcesNeverSendTheUsersFiles) {
     ++sent;
   }
   EXPECT_GT(sent, 0) << "some copies must have gone through between the swaps";
+  for (const auto& line : Log())
+    EXPECT_EQ(line.find("Secret.tap"), std::string::npos) << "the user's names stay unread";
 }
 
 TEST_F(RaceOverFtpTest, SwappedDestinationFolderNeverTakesAFile) {

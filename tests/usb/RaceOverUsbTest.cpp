@@ -90,6 +90,8 @@ TEST_F(UsbRaceTest, SwappedSourcesNeverSendTheUsersFiles) {
   }
   EXPECT_EQ(sent, CountLoggedFrom("Successfully copied "));
   EXPECT_GT(sent, 0) << "some copies must have gone through between the swaps";
+  for (const auto& line : Log())
+    EXPECT_EQ(line.find("Secret.tap"), std::string::npos) << "the user's names stay unread";
 }
 
 // Downloads: the package's destination folder is swapped for a link to a folder of the user's;

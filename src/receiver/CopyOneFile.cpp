@@ -223,6 +223,6 @@ void FinishCopyUnderWay() {
 
 void CancelCopyUnderWay() {
   if (copyUnderWay == nullptr || ReceiverRun.CopyFinished) return;
-  AddLogLine("The copy under way is stopped: the program is ending");
-  ActiveToppyLink().CancelCopy();
+  if (ActiveToppyLink().CancelCopy())
+    AddLogLine("The copy under way is stopped: the program is ending");
 }

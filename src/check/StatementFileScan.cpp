@@ -99,9 +99,13 @@ class TStatementScan {
     std::vector<std::string> names;
     if (cut != std::string::npos && LocalFolderExists(folder)) {
       CheckCase(folder);
-      names = FindLocalFiles(folder, source.substr(cut + 1), kWildcardLimit);
+      names = FindLocalFiles(folder, source.substr(cut + 1), kWildcardLimit + 1);
     }
     if (names.empty()) Add(TFindingKind::NoWildcardMatch, Shown(source));
+    if (names.size() > kWildcardLimit) {
+      Add(TFindingKind::WildcardOverFifty, Shown(source));
+      names.resize(kWildcardLimit);
+    }
     return names;
   }
 

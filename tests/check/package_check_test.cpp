@@ -44,12 +44,15 @@ class PackageCheckTest : public ::testing::Test {
     package.Write("TFDN_USB.exe", "program");
   }
 
-  TCheckOutcome Check(const std::string& script = {}) {
+  TCheckOutcome Check(const std::string& script = {}) { return CheckIn(package, script); }
+
+  static TCheckOutcome CheckIn(const ScratchFolder& folderOfPackage,
+                               const std::string& script = {}) {
     std::ostringstream out, err;
     TCheckOutcome outcome;
-    outcome.Status = CheckPackage(package.Path().string(), script, out, err);
+    outcome.Status = CheckPackage(folderOfPackage.Path().string(), script, out, err);
     std::string text = err.str();
-    const std::string folder = package.Path().string();
+    const std::string folder = folderOfPackage.Path().string();
     for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder))
       text.replace(at, folder.size(), "{pkg}");
     outcome.Findings = Lines(text);
@@ -64,7 +67,15 @@ struct TFaultCase {
   const char* Fixture;
   std::vector<std::string> Printed;
   int Status;
+  std::vector<std::pair<std::string, std::string>> Files = {};  // more files of the package
 };
+
+// The files a wildcard finds more than 50 of.
+std::vector<std::pair<std::string, std::string>> FiftyOneTaps() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int n = 0; n < 51; ++n) files.emplace_back("Many/T" + std::to_string(n) + ".tap", "tap");
+  return files;
+}
 
 const std::vector<TFaultCase>& FaultCases() {
   const std::string ninetyFive = "\\TProgramFiles\\" + std::string(68, 'd') + "\\Example.tap";
@@ -98,11 +109,11 @@ const std::vector<TFaultCase>& FaultCases() {
        1},
       {"left-open.cfg",
        {"{pkg}/Stowmaster.cfg:1: error: Not enough \"EndConditional:\" statements in "
-        "configuration file"},
+        "configuration file; the statement is spelt \"EndCondition:\""},
        1},
       {"closed-twice.cfg",
        {"{pkg}/Stowmaster.cfg:4: error: Too many \"EndConditional:\" statements in "
-        "configuration file"},
+        "configuration file; the statement is spelt \"EndCondition:\""},
        1},
       {"missing-source.cfg",
        {"{pkg}/Stowmaster.cfg:1: error: file \"Missing.tap\" is not in the package"},
@@ -142,6 +153,105 @@ const std::vector<TFaultCase>& FaultCases() {
       {"control-byte.cfg",
        {"{pkg}/Stowmaster.cfg:2: error: control byte 0x01 in the script; a script is plain text"},
        1},
+      {"malformed-colour.cfg",
+       {"{pkg}/Stowmaster.cfg:1:18: warning: \"ProgressText=RGB(\" colour \"255, 0, 0)\" is not "
+        "three numbers of 0 to 255 without blanks, each ended by \",\" or \")\"; the run makes it "
+        "black",
+        "{pkg}/Stowmaster.cfg:2:15: warning: \"TitleText=RGB(\" colour \"1,2,3,4)\" is not three "
+        "numbers of 0 to 255 without blanks, each ended by \",\" or \")\"; the run makes it black",
+        "{pkg}/Stowmaster.cfg:3:14: warning: \"HelpText=RGB(\" colour \"1000,0,0)\" is not three "
+        "numbers of 0 to 255 without blanks, each ended by \",\" or \")\"; the run makes it black",
+        "{pkg}/Stowmaster.cfg:4:17: warning: \"MessageText=RGB(\" colour \"10,20,30\" is not three "
+        "numbers of 0 to 255 without blanks, each ended by \",\" or \")\"; the run makes it black"},
+       0},
+      {"same-colours.cfg",
+       {"{pkg}/Stowmaster.cfg:2: warning: the progress pane gets the colour RGB(0,32,64) for its "
+        "text and its background; its text cannot be seen",
+        "{pkg}/Stowmaster.cfg:2: warning: the help pane gets the colour RGB(0,32,64) for its text "
+        "and its background; its text cannot be seen"},
+       0},
+      {"destination-without-root.cfg",
+       {"{pkg}/Stowmaster.cfg:1:26: warning: CopyFile: destination \"ProgramFiles\\Auto Start\\\" "
+        "is taken as a path on the PC; a copy goes to the receiver only when its destination "
+        "begins with \"\\\" or \"#:\\\"",
+        "{pkg}/Stowmaster.cfg:2:26: warning: CopyFile: destination \"#:ProgramFiles\\\" is taken "
+        "as a path on the PC; a copy goes to the receiver only when its destination begins with "
+        "\"\\\" or \"#:\\\""},
+       0},
+      {"source-without-root.cfg",
+       {"{pkg}/Stowmaster.cfg:1:11: warning: CopyFile: source \"#:ProgramFiles\\Old.tap\" is taken "
+        "as a path on the PC, and the package holds no such file; a copy reads from the receiver "
+        "only when its source begins with \"#:\\\""},
+       0},
+      {"marker-case.cfg",
+       {"{pkg}/Stowmaster.cfg:1:41: warning: \":noOverwrite\" is not the marker \":NoOverwrite\" "
+        "(letter case differs); the run overwrites the file and takes \":noOverwrite\" as part of "
+        "the destination"},
+       0},
+      {"marker-without-blank.cfg",
+       {"{pkg}/Stowmaster.cfg:1:44: warning: \":NoOverwrite\" has no blank before it; the run "
+        "drops the \"\\\" in front of it too and copies to \"#:\\ProgramFiles\\Sub\""},
+       0},
+      {"wildcard-over-fifty.cfg",
+       {"{pkg}/Stowmaster.cfg:1: warning: \"Many\\*.tap\" matches more than 50 files of the "
+        "package; the run copies only the first 50"},
+       0,
+       FiftyOneTaps()},
+      {"destination-cut.cfg",
+       {"{pkg}/Stowmaster.cfg:1: error: receiver path "
+        "\"\\ProgramFiles\\eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee\\ffffffffffffffffffff"
+        "fffffffffffffff\" is 100 bytes long; the receiver takes at most 94",
+        "{pkg}/Stowmaster.cfg:1:26: warning: the destination is longer than 100 characters; the "
+        "run cuts it to "
+        "\"\\ProgramFiles\\eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee\\ffffffffffffffffffff"
+        "fffffffffffffff\""},
+       1},
+      {"test-mode-missed.cfg",
+       {"{pkg}/Stowmaster.cfg:1:8: warning: in test mode, receiver path "
+        "\"#:\\ProgramFiles\\Early\" still goes to \"ProgramFiles\"; test mode redirects only "
+        "\"#:\\ProgramFiles\" written so, after the UseTestMode line",
+        "{pkg}/Stowmaster.cfg:3:26: warning: in test mode, receiver path \"#:\\ProgramFiles\\\" "
+        "still goes to \"ProgramFiles\"; test mode redirects only \"#:\\ProgramFiles\" written so, "
+        "after the UseTestMode line",
+        "{pkg}/Stowmaster.cfg:4:13: warning: in test mode, receiver path "
+        "\"#:\\programfiles\\Old.tap\" still goes to \"ProgramFiles\"; test mode redirects only "
+        "\"#:\\ProgramFiles\" written so, after the UseTestMode line"},
+       0},
+      {"missing-text-file.cfg",
+       {"{pkg}/Stowmaster.cfg:1:17: warning: text file \"Readme.txt\" is not in the package; the "
+        "run shows no text at the end"},
+       0},
+      {"splash-not-picture.cfg",
+       {"{pkg}/Splash.jpg: warning: \"Splash.jpg\" is not a picture the run can show (Not a JPEG "
+        "file: starts with 0x6e 0x6f); the run starts without it"},
+       0,
+       {{"Splash.jpg", "not a picture"}}},
+      {"log-folder.cfg",
+       {"{pkg}/Stowmaster.cfg:1:13: warning: \"SaveLog to:\" folder \"Logs\\\" does not exist; no "
+        "log would be written",
+        "{pkg}/Stowmaster.cfg:2:13: warning: \"SaveLog to:\" folder \"C:\\Logs\" names a drive "
+        "letter, which Linux has not; no log would be written",
+        "{pkg}/Stowmaster.cfg:3:13: warning: \"SaveLog to:\" folder \"..\\Elsewhere\" lies outside "
+        "the package; the log would be written into a folder of the user's own"},
+       0},
+      {"else-in-line.cfg",
+       {"{pkg}/Stowmaster.cfg:1:22: warning: the run leaves this line out: the statement table "
+        "takes the \"Else\" in it for an Else: line"},
+       0},
+      {"help-outside.cfg",
+       {"{pkg}/Stowmaster.cfg:1: error: \"Help:\" outside a conditional statement in configuration "
+        "file"},
+       1},
+      {"else-outside.cfg",
+       {"{pkg}/Stowmaster.cfg:2: error: \"Else:\" outside a conditional statement in configuration "
+        "file"},
+       1},
+      {"after-error-message.cfg",
+       {"{pkg}/Stowmaster.cfg:4: warning: this line is never reached: the ShowErrorMessage: on "
+        "line 3 ends the run",
+        "{pkg}/Stowmaster.cfg:7: warning: this line is never reached: the ShowErrorMessage: on "
+        "line 6 ends the run"},
+       0},
   };
   return cases;
 }
@@ -149,8 +259,12 @@ const std::vector<TFaultCase>& FaultCases() {
 TEST_F(PackageCheckTest, EachFixtureGivesExactlyItsFindings) {
   for (const TFaultCase& fault : FaultCases()) {
     SCOPED_TRACE(fault.Fixture);
-    package.Write("Stowmaster.cfg", ReadFile(kFixtures + fault.Fixture));
-    const TCheckOutcome outcome = Check();
+    ScratchFolder own;
+    own.Write("Example.tap", "tap");
+    own.Write("TFDN_USB.exe", "program");
+    for (const auto& [name, content] : fault.Files) own.Write(name, content);
+    own.Write("Stowmaster.cfg", ReadFile(kFixtures + fault.Fixture));
+    const TCheckOutcome outcome = CheckIn(own);
     EXPECT_EQ(outcome.Findings, fault.Printed);
     EXPECT_EQ(outcome.Status, fault.Status);
   }

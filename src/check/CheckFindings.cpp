@@ -134,6 +134,12 @@ std::string FormatFinding(const TFinding& finding) {
   return place + ": " + severity + ": " + Printable(finding.Text);
 }
 
+std::string FormatFindingByLine(const TFinding& finding) {
+  TFinding byLine = finding;
+  byLine.Column = 0;
+  return FormatFinding(byLine);
+}
+
 bool IsRunMessage(const TFinding& finding) {
   return finding.Kind == TFindingKind::RunMessage ||
          finding.Kind == TFindingKind::EndConditionSpelling;

@@ -68,5 +68,7 @@ TFinding MakeFindingAt(const std::string& file, int line, int column, TFindingKi
 // "FILE:LINE: error: TEXT" or "FILE:LINE:COLUMN: warning: TEXT", the form compilers use;
 // "FILE: warning: TEXT" for a finding about a whole file.
 std::string FormatFinding(const TFinding& finding);
+// The same without the column, as a run shows a finding.
+std::string FormatFindingByLine(const TFinding& finding);
 // Whether the run shows the finding's text itself.
 bool IsRunMessage(const TFinding& finding);

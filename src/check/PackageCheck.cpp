@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/DemoFindings.h"
 #include "app/RunState.h"
 #include "check/CheckedRead.h"
 #include "check/DirectiveScan.h"
@@ -224,4 +225,12 @@ std::vector<TScriptFinding> PackageFindings(const std::string& packageFolder,
   std::vector<TScriptFinding> found;
   RunCheck(place, out, err, &found);
   return found;
+}
+
+void PrepareDemoFindings(const std::string& packageFolder, const std::string& scriptArgument) {
+  std::vector<TDemoFinding> shown;
+  for (const TScriptFinding& found : PackageFindings(packageFolder, scriptArgument))
+    if (!IsRunMessage(found.Finding))
+      shown.push_back({found.Script, FormatFindingByLine(found.Finding)});
+  SetDemoFindings(std::move(shown));
 }

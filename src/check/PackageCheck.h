@@ -22,3 +22,6 @@ struct TScriptFinding {
 // package folder; nothing is printed. Empty when the package cannot be checked.
 std::vector<TScriptFinding> PackageFindings(const std::string& packageFolder,
                                             const std::string& scriptArgument);
+
+// For a --demo run: the findings that the run's own messages do not give, handed to the run.
+void PrepareDemoFindings(const std::string& packageFolder, const std::string& scriptArgument);

@@ -315,6 +315,31 @@ TEST_F(PackageCheckTest, ExtraScriptsAreCheckedOneByOneAfterTheFirst) {
   EXPECT_EQ(outcome.Summary, "checked 3 scripts, 1002 statement lines: 3 errors, 0 warnings\n");
 }
 
+// Colours are compared after both reads, where either script may have set them; a finding that
+// the first script's lines give is said once, however many scripts are read after it.
+TEST_F(PackageCheckTest, ColoursAreComparedAfterTheChosenScriptsRead) {
+  package.Write("Stowmaster.cfg",
+                "AllowExtraCfg\r\nTitleBgd=RGB(9,9,9)\r\nTitleText=RGB(9,9,9)\r\n");
+  package.Write("StowmasterA.cfg", "##Summary: A\r\nHelpBgd=RGB(1,2,3)\r\nShowMessage: A\r\n");
+  package.Write("StowmasterB.cfg", "##Summary: B\r\nHelpText=RGB(1,2,3)\r\nShowMessage: B\r\n");
+  const TCheckOutcome outcome = Check();
+  const std::string unseen = " for its text and its background; its text cannot be seen";
+  EXPECT_EQ(outcome.Findings,
+            (std::vector<std::string>{
+                "{pkg}/Stowmaster.cfg:3: warning: the title gets the colour RGB(9,9,9)" + unseen,
+                "{pkg}/Stowmaster.cfg:3: warning: the demonstration label gets the colour "
+                "RGB(9,9,9)" +
+                    unseen}));
+  package.Write("StowmasterB.cfg", "##Summary: B\r\nHelpText=RGB(3,2,1)\r\nShowMessage: B\r\n");
+  package.Write("Stowmaster.cfg", "AllowExtraCfg\r\nHelpBgd=RGB(3,2,1)\r\n");
+  EXPECT_EQ(
+      Check().Findings,
+      (std::vector<std::string>{
+          "{pkg}/StowmasterB.cfg:2: warning: the help pane gets the colour RGB(3,2,1)" + unseen,
+          "{pkg}/StowmasterB.cfg:2: warning: the text file pane gets the colour RGB(3,2,1)" +
+              unseen}));
+}
+
 TEST_F(PackageCheckTest, AByteOrderMarkIsNoFinding) {
   package.Write("Stowmaster.cfg", "\xEF\xBB\xBFTitle: Marked\r\nShowMessage: Hello\r\n");
   const TCheckOutcome outcome = Check();
@@ -349,6 +374,31 @@ TEST_F(PackageCheckTest, BadInputGivesAFindingOrAUsageError) {
             std::vector<std::string>{"{pkg}/Long.cfg:1: error: line of 1048589 characters is "
                                      "longer than 200; the run drops it"});
   EXPECT_EQ(outcome.Status, 1);
+
+  package.Write("Colour.cfg", "ProgressText=RGB(" + std::string(10000, '1') + ")\r\n");
+  outcome = Check("Colour.cfg");
+  EXPECT_EQ(outcome.Findings,
+            std::vector<std::string>{"{pkg}/Colour.cfg:1: error: line of 10018 characters is "
+                                     "longer than 200; the run drops it"});
+
+  std::string helps;
+  for (int n = 0; n < 1000; ++n) helps += "Help: no conditional\r\n";
+  package.Write("Helps.cfg", helps);
+  outcome = Check("Helps.cfg");
+  EXPECT_EQ(outcome.Findings,
+            std::vector<std::string>{"{pkg}/Helps.cfg:1: error: \"Help:\" outside a conditional "
+                                     "statement in configuration file"});
+
+  ScratchFolder outside;
+  const std::string elsewhere = outside.Path().string();
+  package.Write("Outside.cfg", "SaveLog to: " + elsewhere + "\r\nShowMessage: Hello\r\n");
+  outcome = Check("Outside.cfg");
+  EXPECT_EQ(outcome.Findings,
+            std::vector<std::string>{"{pkg}/Outside.cfg:1:13: warning: \"SaveLog to:\" folder \"" +
+                                     elsewhere +
+                                     "\" lies outside the package; the log would be written into "
+                                     "a folder of the user's own"});
+  EXPECT_TRUE(fs::is_empty(outside.Path()));
 
   outcome = Check("Absent.cfg");
   EXPECT_EQ(outcome.Findings,

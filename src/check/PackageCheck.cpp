@@ -71,8 +71,6 @@ TScriptResult Collect(TCheckedRead& read, const std::string& path, const std::st
     found.insert(found.end(), mistakes.begin(), mistakes.end());
   }
   result.Findings.insert(result.Findings.end(), found.begin(), found.end());
-  std::stable_sort(result.Findings.begin(), result.Findings.end(),
-                   [](const TFinding& a, const TFinding& b) { return a.Line < b.Line; });
   result.Statements = read.StatementLines();
   return result;
 }
@@ -157,9 +155,11 @@ class TPackageCheck {
   }
 
   // A finding that two reads both give (a directive of the first script) is said once.
-  void Report(const std::string& script, const TScriptResult& result) {
+  void Report(const std::string& script, TScriptResult result) {
     ++scripts_;
     statements_ += result.Statements;
+    std::stable_sort(result.Findings.begin(), result.Findings.end(),
+                     [](const TFinding& a, const TFinding& b) { return a.Line < b.Line; });
     for (const TFinding& finding : result.Findings) {
       const std::string line = FormatFinding(finding);
       if (!said_.insert(line).second) continue;

@@ -315,6 +315,52 @@ TEST_F(PackageCheckTest, ExtraScriptsAreCheckedOneByOneAfterTheFirst) {
   EXPECT_EQ(outcome.Summary, "checked 3 scripts, 1002 statement lines: 3 errors, 0 warnings\n");
 }
 
+// Three small packages as authors write them from the reference, each with two or three
+// ordinary mistakes that the run accepts: the check names every one and nothing else.
+struct TTrialCase {
+  const char* Package;
+  std::vector<std::string> Printed;
+};
+
+TEST_F(PackageCheckTest, TheTrialPackagesGiveEveryMistakeAndNoFalseAlarm) {
+  const std::vector<TTrialCase> cases = {
+      {"tap-and-ini",
+       {"{pkg}/Stowmaster.cfg:3: warning: the progress pane gets the colour RGB(240,240,240) for "
+        "its text and its background; its text cannot be seen",
+        "{pkg}/Stowmaster.cfg:3: warning: the help pane gets the colour RGB(240,240,240) for its "
+        "text and its background; its text cannot be seen",
+        "{pkg}/Stowmaster.cfg:6:33: warning: CopyFile: destination \"ProgramFiles\\Auto Start\\\" "
+        "is taken as a path on the PC; a copy goes to the receiver only when its destination "
+        "begins with \"\\\" or \"#:\\\"",
+        "{pkg}/Stowmaster.cfg:10:55: warning: \":Nooverwrite\" is not the marker \":NoOverwrite\" "
+        "(letter case differs); the run overwrites the file and takes \":Nooverwrite\" as part "
+        "of the destination"}},
+      {"wildcard",
+       {"{pkg}/Stowmaster.cfg:3:8: warning: in test mode, receiver path "
+        "\"#:\\ProgramFiles\\Settings\\Skins\" still goes to \"ProgramFiles\"; test mode "
+        "redirects only \"#:\\ProgramFiles\" written so, after the UseTestMode line",
+        "{pkg}/Stowmaster.cfg:4: warning: \":NoOverwrite\" has no blank before it; the run drops "
+        "the \"\\\" in front of it too and copies to \"#:\\TProgramFiles\\Settings\\Skins\"",
+        "{pkg}/Stowmaster.cfg:5:22: warning: the run leaves this line out: the statement table "
+        "takes the \"Else\" in it for an Else: line"}},
+      {"firmware",
+       {"{pkg}/Stowmaster.cfg:2:13: warning: \"SaveLog to:\" folder \"Logs\\\" does not exist; no "
+        "log would be written",
+        "{pkg}/Stowmaster.cfg:3:15: warning: text file \"Firmware Help.txt\" is not in the "
+        "package; the run shows no text at the end",
+        "{pkg}/Stowmaster.cfg:7: warning: this line is never reached: the ShowErrorMessage: on "
+        "line 6 ends the run"}},
+  };
+  for (const TTrialCase& trial : cases) {
+    SCOPED_TRACE(trial.Package);
+    ScratchFolder own;
+    fs::copy(kFixtures + "authors/" + trial.Package, own.Path(), fs::copy_options::recursive);
+    const TCheckOutcome outcome = CheckIn(own);
+    EXPECT_EQ(outcome.Findings, trial.Printed);
+    EXPECT_EQ(outcome.Status, 0);
+  }
+}
+
 // Colours are compared after both reads, where either script may have set them; a finding that
 // the first script's lines give is said once, however many scripts are read after it.
 TEST_F(PackageCheckTest, ColoursAreComparedAfterTheChosenScriptsRead) {

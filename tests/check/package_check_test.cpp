@@ -287,10 +287,17 @@ TEST_F(PackageCheckTest, TheFirstStatementLinePastTheCapacityIsAnError) {
   EXPECT_EQ(outcome.Status, 1);
 }
 
-TEST_F(PackageCheckTest, TheExamplePackagePasses) {
-  std::ostringstream out, err;
-  EXPECT_EQ(CheckPackage(STOWMASTER_SOURCE_DIR "/examples/demo", "", out, err), 0);
-  EXPECT_EQ(err.str(), "");
+TEST_F(PackageCheckTest, EveryExamplePackagePassesWithoutAFinding) {
+  int packages = 0;
+  for (const auto& example : fs::directory_iterator(STOWMASTER_SOURCE_DIR "/examples")) {
+    SCOPED_TRACE(example.path().string());
+    std::ostringstream out, err;
+    EXPECT_EQ(CheckPackage(example.path().string(), "", out, err), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(out.str().find(": 0 errors, 0 warnings"), std::string::npos) << out.str();
+    ++packages;
+  }
+  EXPECT_GE(packages, 4);
 }
 
 // A run reads the chosen script after the first: the two share the capacity, and the first

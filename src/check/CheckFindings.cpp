@@ -70,11 +70,11 @@ const std::vector<TFindingRule>& FindingRules() {
       {K::InvisibleText, kWarning,
        "the {1} gets the colour {2} for its text and its background; its text cannot be seen"},
       {K::DestinationStaysLocal, kWarning,
-       "CopyFile: destination \"{1}\" is taken as a path on the PC; a copy goes to the receiver "
-       "only when its destination begins with \"\\\" or \"#:\\\""},
+       "CopyFile: destination \"{1}\" is taken as a path on the PC; only a destination beginning "
+       "with \\ or #:\\ goes to the receiver"},
       {K::SourceStaysLocal, kWarning,
        "CopyFile: source \"{1}\" is taken as a path on the PC, and the package holds no such "
-       "file; a copy reads from the receiver only when its source begins with \"#:\\\""},
+       "file; only a source beginning with #:\\ is read from the receiver"},
       {K::MarkerCase, kWarning,
        "\"{1}\" is not the marker \":NoOverwrite\" (letter case differs); the run overwrites "
        "the file and takes \"{1}\" as part of the destination"},
@@ -105,6 +105,9 @@ const std::vector<TFindingRule>& FindingRules() {
        "Else: line"},
       {K::Unreachable, kWarning,
        "this line is never reached: the ShowErrorMessage: on line {1} ends the run"},
+      {K::AfterFirmware, kWarning,
+       "over USB this line fails: the LoadFw: on line {1} hands the receiver to the firmware "
+       "loader, and the run does not get it back"},
   };
   return rules;
 }

@@ -36,6 +36,7 @@ enum class TFindingKind {
   LogFolderOutside,       // a "SaveLog to:" folder outside the package
   ElseInLine,             // a statement line the statement table leaves out
   Unreachable,            // a statement after a ShowErrorMessage: at the same level
+  AfterFirmware,          // a statement that needs the receiver after a LoadFw:
 };
 
 enum class TSeverity { Error, Warning };

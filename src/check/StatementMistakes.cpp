@@ -1,6 +1,7 @@
 #include "check/StatementMistakes.h"
 
 #include <array>
+#include <optional>
 
 #include "app/RunState.h"
 #include "receiver/CopyPaths.h"
@@ -52,6 +53,9 @@ class TMistakeScan {
     if (text.empty()) return;
     if (LeftOutOfTable(text)) return LeftOut(text);
     Flow(text);
+    Branches(text);
+    if (StartsWith(text, "LoadFw:") && !firmware_) firmware_ = TFirmwareStep{line_, open_};
+    if (StartsWith(text, "ResetToppy:")) NeedsReceiver();
     if (StartsWith(text, "CopyFile:")) return CopyFile(Trim(After(text, 9)));
     if (StartsWith(text, "DeleteFile:")) return Action(After(text, 11));
     if (StartsWith(text, "MkDir:") || StartsWith(text, "RmDir:")) return Action(After(text, 6));
@@ -100,6 +104,28 @@ class TMistakeScan {
     if (StartsWith(text, "ShowErrorMessage:") && stopped == 0) stopped = line_;
   }
 
+  // Which branch of which conditional each line stands in: a statement in the other branch of a
+  // conditional than a LoadFw: never runs after it.
+  void Branches(const std::string& text) {
+    if (OpensConditional(text)) open_.push_back({nextConditional_++, 0});
+    if (StartsWith(text, "Else") && !open_.empty()) ++open_.back().Branch;
+    if (StartsWith(text, "EndCondition:") && !open_.empty()) open_.pop_back();
+  }
+
+  bool ApartFromFirmware() const {
+    for (const TBranch& before : firmware_->Open)
+      for (const TBranch& now : open_)
+        if (before.Conditional == now.Conditional && before.Branch != now.Branch) return true;
+    return false;
+  }
+
+  // Over USB the firmware loader gets the receiver, and the run does not take it back.
+  void NeedsReceiver() {
+    if (!firmware_ || firmware_->Reported || ApartFromFirmware()) return;
+    Add(0, TFindingKind::AfterFirmware, std::to_string(firmware_->Line));
+    firmware_->Reported = true;
+  }
+
   // Another spelling of the marker stays part of the path.
   void MarkerSpelling(const std::string& argument) {
     const std::string lower = AsciiLower(argument);
@@ -139,6 +165,7 @@ class TMistakeScan {
     if (IsReceiverSide(mappedSource) && !IsRoutedToReceiver(mappedSource) &&
         !LocalFileExists(mappedSource))
       Add(Column(source), TFindingKind::SourceStaysLocal, source);
+    if (IsRoutedToReceiver(mappedSource) || IsRoutedToReceiver(mappedDestination)) NeedsReceiver();
     if (IsRoutedToReceiver(mappedSource)) TestMode(mappedSource, Column(source));
     if (IsRoutedToReceiver(mappedDestination)) TestMode(mappedDestination, destinationColumn);
   }
@@ -146,6 +173,7 @@ class TMistakeScan {
   void Action(const std::string& argument) {
     const std::string written = Trim(argument);
     const std::string path = Trim(MapScriptPath(written, TPathRole::Destination));
+    if (IsReceiverSide(path)) NeedsReceiver();
     if (IsReceiverSide(path)) TestMode(path, Column(written));
   }
 
@@ -167,6 +195,18 @@ class TMistakeScan {
   // For each level of conditionals: the line of a ShowErrorMessage: at that level, -1 once its
   // unreachable line is reported, 0 for none.
   std::array<int, kMostLevels + 1> stopped_{};
+  struct TBranch {
+    int Conditional;
+    int Branch;
+  };
+  std::vector<TBranch> open_;
+  int nextConditional_ = 0;
+  struct TFirmwareStep {
+    int Line;
+    std::vector<TBranch> Open;
+    bool Reported = false;
+  };
+  std::optional<TFirmwareStep> firmware_;
   std::vector<TFinding> findings_;
 };
 }  // namespace

@@ -172,16 +172,15 @@ const std::vector<TFaultCase>& FaultCases() {
        0},
       {"destination-without-root.cfg",
        {"{pkg}/Stowmaster.cfg:1:26: warning: CopyFile: destination \"ProgramFiles\\Auto Start\\\" "
-        "is taken as a path on the PC; a copy goes to the receiver only when its destination "
-        "begins with \"\\\" or \"#:\\\"",
+        "is taken as a path on the PC; only a destination beginning with \\ or #:\\ goes to the "
+        "receiver",
         "{pkg}/Stowmaster.cfg:2:26: warning: CopyFile: destination \"#:ProgramFiles\\\" is taken "
-        "as a path on the PC; a copy goes to the receiver only when its destination begins with "
-        "\"\\\" or \"#:\\\""},
+        "as a path on the PC; only a destination beginning with \\ or #:\\ goes to the receiver"},
        0},
       {"source-without-root.cfg",
        {"{pkg}/Stowmaster.cfg:1:11: warning: CopyFile: source \"#:ProgramFiles\\Old.tap\" is taken "
-        "as a path on the PC, and the package holds no such file; a copy reads from the receiver "
-        "only when its source begins with \"#:\\\""},
+        "as a path on the PC, and the package holds no such file; only a source beginning with "
+        "#:\\ is read from the receiver"},
        0},
       {"marker-case.cfg",
        {"{pkg}/Stowmaster.cfg:1:41: warning: \":noOverwrite\" is not the marker \":NoOverwrite\" "
@@ -246,6 +245,11 @@ const std::vector<TFaultCase>& FaultCases() {
        {"{pkg}/Stowmaster.cfg:2: error: \"Else:\" outside a conditional statement in configuration "
         "file"},
        1},
+      {"after-firmware.cfg",
+       {"{pkg}/Stowmaster.cfg:6: warning: over USB this line fails: the LoadFw: on line 2 hands "
+        "the receiver to the firmware loader, and the run does not get it back"},
+       0,
+       {{"Fw/New.tfd", "firmware"}}},
       {"after-error-message.cfg",
        {"{pkg}/Stowmaster.cfg:4: warning: this line is never reached: the ShowErrorMessage: on "
         "line 3 ends the run",
@@ -337,8 +341,8 @@ TEST_F(PackageCheckTest, TheTrialPackagesGiveEveryMistakeAndNoFalseAlarm) {
         "{pkg}/Stowmaster.cfg:3: warning: the help pane gets the colour RGB(240,240,240) for its "
         "text and its background; its text cannot be seen",
         "{pkg}/Stowmaster.cfg:6:33: warning: CopyFile: destination \"ProgramFiles\\Auto Start\\\" "
-        "is taken as a path on the PC; a copy goes to the receiver only when its destination "
-        "begins with \"\\\" or \"#:\\\"",
+        "is taken as a path on the PC; only a destination beginning with \\ or #:\\ goes to the "
+        "receiver",
         "{pkg}/Stowmaster.cfg:10:55: warning: \":Nooverwrite\" is not the marker \":NoOverwrite\" "
         "(letter case differs); the run overwrites the file and takes \":Nooverwrite\" as part "
         "of the destination"}},
@@ -355,6 +359,8 @@ TEST_F(PackageCheckTest, TheTrialPackagesGiveEveryMistakeAndNoFalseAlarm) {
         "log would be written",
         "{pkg}/Stowmaster.cfg:3:15: warning: text file \"Firmware Help.txt\" is not in the "
         "package; the run shows no text at the end",
+        "{pkg}/Stowmaster.cfg:5: warning: over USB this line fails: the LoadFw: on line 4 hands "
+        "the receiver to the firmware loader, and the run does not get it back",
         "{pkg}/Stowmaster.cfg:7: warning: this line is never reached: the ShowErrorMessage: on "
         "line 6 ends the run"}},
   };

@@ -87,8 +87,10 @@ TEST_F(DemoPackageTest, TheOtherExamplesRunWithTheDemoOption) {
         "The skins are installed - choose one in Channel Guide's menu"}},
       {"firmware",
        "Load the new firmware now?",
-       {"About to process line: LoadFw: TF5800-2008.tfd", "Toppy has been instructed to reboot",
-        "The new firmware has been handed over - the Toppy restarts when it is loaded"}},
+       {"Successfully copied \"FirmwareInfo.tap\" to \"#:\\ProgramFiles\\Auto "
+        "Start\\FirmwareInfo.tap\"",
+        "About to process line: LoadFw: TF5800-2008.tfd",
+        "Done - the Toppy restarts and then starts Firmware Info"}},
       {"choice",
        nullptr,
        {"Selected cfg file with summary: Full installation",

@@ -79,13 +79,18 @@ bool HasDriveLetter(const std::string& folder) {
          ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
 }
 
-bool OutsidePackage(const std::string& local) {
-  const std::string& package = ReceiverRun.AppDir;
-  const fs::path whole =
-      fs::path(local).is_absolute() ? fs::path(local) : fs::path(package) / local;
-  std::string normal = (whole.lexically_normal() / "").lexically_normal().string();
+// A folder, written from the root, with "/" at its end.
+std::string FolderForm(const fs::path& folder) {
+  std::string normal = folder.lexically_normal().string();
   if (normal.empty() || normal.back() != '/') normal += '/';
-  return normal.compare(0, package.size(), package) != 0;
+  return normal;
+}
+
+bool OutsidePackage(const std::string& local) {
+  const fs::path package = ReceiverRun.AppDir;
+  const std::string inside = FolderForm(package);
+  const fs::path whole = fs::path(local).is_absolute() ? fs::path(local) : package / local;
+  return FolderForm(whole).compare(0, inside.size(), inside) != 0;
 }
 
 class TDirectiveScan {

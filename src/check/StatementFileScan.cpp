@@ -72,7 +72,11 @@ class TStatementScan {
     const auto native = NativeLocalPath(path);
     std::string plain = path;
     std::replace(plain.begin(), plain.end(), '\\', '/');
-    if (native && *native != plain) Add(TFindingKind::CaseOnlyMatch, Shown(path), Shown(*native));
+    if (!native || *native == plain) return;
+    // The name the package holds, written as the script writes its paths.
+    std::string held = Shown(*native);
+    if (held != *native) std::replace(held.begin(), held.end(), '/', '\\');
+    Add(TFindingKind::CaseOnlyMatch, Shown(path), held);
   }
 
   // A file the run reads from the package.

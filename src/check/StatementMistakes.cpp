@@ -1,5 +1,6 @@
 #include "check/StatementMistakes.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -15,7 +16,6 @@ const std::string kNoOverwrite = ":NoOverwrite";
 const std::string kSeparator = " to ";
 constexpr std::size_t kDestinationLimit = 100;
 constexpr std::size_t kConditionLimit = 300;
-constexpr int kMostLevels = 10;
 
 // The texts that make the statement table look at a line for a block of its own.
 const std::array<const char*, 5> kBlockTexts = {"UserConditional:", "FileConditional:", "Else",
@@ -52,9 +52,8 @@ class TMistakeScan {
     const std::string text = Trim(stored.Text);
     if (text.empty()) return;
     if (LeftOutOfTable(text)) return LeftOut(text);
-    Flow(text);
-    Branches(text);
-    if (StartsWith(text, "LoadFw:") && !firmware_) firmware_ = TFirmwareStep{line_, open_};
+    Blocks(text);
+    if (StartsWith(text, "LoadFw:") && !firmware_) firmware_ = TFirmwareStep{line_, levels_};
     if (StartsWith(text, "ResetToppy:")) NeedsReceiver();
     if (StartsWith(text, "CopyFile:")) return CopyFile(Trim(After(text, 9)));
     if (StartsWith(text, "DeleteFile:")) return Action(After(text, 11));
@@ -84,38 +83,33 @@ class TMistakeScan {
     if (at != std::string::npos) Add(Column("Else", 1), TFindingKind::ElseInLine);
   }
 
-  // A ShowErrorMessage: ends the run; the statements after it in its own branch never run.
-  void Flow(const std::string& text) {
+  // Follows the conditionals: which branch of which conditional each line stands in. A
+  // ShowErrorMessage: ends the run, so the statements after it in its branch never run.
+  void Blocks(const std::string& text) {
+    TLevel& level = levels_.back();
     if (StartsWith(text, "EndCondition:")) {
-      stopped_[static_cast<std::size_t>(depth_)] = 0;
-      if (depth_ > 0) --depth_;
+      if (levels_.size() > 1) levels_.pop_back();
       return;
     }
     if (StartsWith(text, "Else")) {
-      stopped_[static_cast<std::size_t>(depth_)] = 0;
+      ++level.Branch;
+      level.StoppedAt = 0;
       return;
     }
     if (StartsWith(text, "Help:")) return;
-    int& stopped = stopped_[static_cast<std::size_t>(depth_)];
-    if (stopped > 0) Add(0, TFindingKind::Unreachable, std::to_string(stopped));
-    if (stopped > 0) stopped = -1;
-    if (OpensConditional(text) && depth_ < kMostLevels)
-      stopped_[static_cast<std::size_t>(++depth_)] = 0;
-    if (StartsWith(text, "ShowErrorMessage:") && stopped == 0) stopped = line_;
+    if (level.StoppedAt > 0) Add(0, TFindingKind::Unreachable, std::to_string(level.StoppedAt));
+    if (level.StoppedAt > 0) level.StoppedAt = -1;
+    if (StartsWith(text, "ShowErrorMessage:") && level.StoppedAt == 0) level.StoppedAt = line_;
+    if (OpensConditional(text)) levels_.push_back({nextConditional_++, 0, 0});
   }
 
-  // Which branch of which conditional each line stands in: a statement in the other branch of a
-  // conditional than a LoadFw: never runs after it.
-  void Branches(const std::string& text) {
-    if (OpensConditional(text)) open_.push_back({nextConditional_++, 0});
-    if (StartsWith(text, "Else") && !open_.empty()) ++open_.back().Branch;
-    if (StartsWith(text, "EndCondition:") && !open_.empty()) open_.pop_back();
-  }
-
+  // A statement in another branch of a conditional than the LoadFw: never runs after it.
   bool ApartFromFirmware() const {
-    for (const TBranch& before : firmware_->Open)
-      for (const TBranch& now : open_)
-        if (before.Conditional == now.Conditional && before.Branch != now.Branch) return true;
+    for (const TLevel& before : firmware_->Levels)
+      for (const TLevel& now : levels_)
+        if (before.Conditional >= 0 && before.Conditional == now.Conditional &&
+            before.Branch != now.Branch)
+          return true;
     return false;
   }
 
@@ -191,19 +185,17 @@ class TMistakeScan {
   const TScriptLines& script_;
   int line_ = 0;
   std::string text_;
-  int depth_ = 0;
-  // For each level of conditionals: the line of a ShowErrorMessage: at that level, -1 once its
-  // unreachable line is reported, 0 for none.
-  std::array<int, kMostLevels + 1> stopped_{};
-  struct TBranch {
-    int Conditional;
-    int Branch;
+  struct TLevel {
+    int Conditional;  // -1 for the script outside any conditional
+    int Branch;       // 0 until its first "Else:"
+    // The line of a ShowErrorMessage: in the branch; -1 once the line after it is reported.
+    int StoppedAt;
   };
-  std::vector<TBranch> open_;
+  std::vector<TLevel> levels_{{-1, 0, 0}};
   int nextConditional_ = 0;
   struct TFirmwareStep {
     int Line;
-    std::vector<TBranch> Open;
+    std::vector<TLevel> Levels;
     bool Reported = false;
   };
   std::optional<TFirmwareStep> firmware_;

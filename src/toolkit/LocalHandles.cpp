@@ -97,10 +97,12 @@ int OpenStep(int folder, const std::string& name, int flags) {
     open_how how{};
     how.flags = static_cast<unsigned>(flags | O_NOFOLLOW | O_CLOEXEC);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long fd;
-    do {
+    // EAGAIN: a rename elsewhere raced the lookup; asking again settles it.
+    long fd = -1;
+    for (int attempt = 0; attempt < 8; ++attempt) {
       fd = syscall(SYS_openat2, folder, name.c_str(), &how, sizeof how);
-    } while (fd < 0 && errno == EAGAIN);
+      if (fd >= 0 || errno != EAGAIN) break;
+    }
     return static_cast<int>(fd);
   }
   return openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
@@ -170,9 +172,12 @@ std::optional<TSplit> SplitLast(const std::string& path, const std::string& fold
   return TSplit{std::move(*names), std::move(name)};
 }
 
-// A plain file opened without waiting: a pipe or device planted under the name must not hold
-// the run.
+// A plain file opened without waiting: a pipe or device planted under the name is not opened,
+// and one swapped in meanwhile must not hold the run.
 std::optional<TLocalHandle> OpenPlainFile(int folder, const std::string& name) {
+  struct stat named {};
+  if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+    return std::nullopt;
   TLocalHandle file(OpenStep(folder, name, O_RDONLY | O_NONBLOCK));
   if (file.Fd() < 0) return std::nullopt;
   struct stat info {};

@@ -187,6 +187,14 @@ std::optional<TLocalHandle> OpenPlainFile(int folder, const std::string& name) {
   return file;
 }
 
+// What stands at the spot's name, its link not followed; nothing when nothing does.
+std::optional<mode_t> KindOf(const TLocalSpot& spot) {
+  struct stat info {};
+  if (fstatat(spot.Folder.Fd(), spot.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  return info.st_mode & S_IFMT;
+}
+
 }  // namespace
 
 TLocalHandle::~TLocalHandle() {
@@ -229,18 +237,43 @@ std::optional<TLocalHandle> OpenLocalSourceBeneath(const std::string& path,
   return OpenPlainFile(holder->Fd(), *name);
 }
 
-std::optional<TLocalSpot> OpenLocalTargetBeneath(const std::string& path,
-                                                 const std::string& folder) {
+std::optional<TLocalSpot> OpenLocalEntryBeneath(const std::string& path,
+                                                const std::string& folder) {
   const auto split = SplitLast(path, folder);
   if (!split) return std::nullopt;
   auto holder = WalkFolders(folder, split->Folders);
   if (!holder) return std::nullopt;
   const std::string name = EntryNamed(holder->Fd(), split->Name).value_or(split->Name);
-  struct stat info {};
-  if (fstatat(holder->Fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !S_ISREG(info.st_mode))
-    return std::nullopt;
   return TLocalSpot{std::move(*holder), name};
+}
+
+std::optional<TLocalSpot> OpenLocalTargetBeneath(const std::string& path,
+                                                 const std::string& folder) {
+  auto spot = OpenLocalEntryBeneath(path, folder);
+  if (!spot) return std::nullopt;
+  const auto kind = KindOf(*spot);
+  if (kind && !S_ISREG(*kind)) return std::nullopt;
+  return spot;
+}
+
+bool DeleteLocalFileBeneath(const std::string& path, const std::string& folder) {
+  const auto spot = OpenLocalEntryBeneath(path, folder);
+  if (!spot) return false;
+  const auto kind = KindOf(*spot);
+  return kind && !S_ISDIR(*kind) && unlinkat(spot->Folder.Fd(), spot->Name.c_str(), 0) == 0;
+}
+
+bool MakeLocalFolderBeneath(const std::string& path, const std::string& folder) {
+  const auto spot = OpenLocalEntryBeneath(path, folder);
+  return spot && mkdirat(spot->Folder.Fd(), spot->Name.c_str(), 0777) == 0;
+}
+
+bool RemoveLocalFolderBeneath(const std::string& path, const std::string& folder) {
+  const auto spot = OpenLocalEntryBeneath(path, folder);
+  if (!spot) return false;
+  const auto kind = KindOf(*spot);
+  return kind && S_ISDIR(*kind) &&
+         unlinkat(spot->Folder.Fd(), spot->Name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 void SetLocalWalkWithoutOpenat2(bool without) {

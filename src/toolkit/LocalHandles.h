@@ -51,6 +51,15 @@ std::optional<TLocalHandle> OpenLocalSourceBeneath(const std::string& path,
 // the way; nothing as well when the name is a folder or a link.
 std::optional<TLocalSpot> OpenLocalTargetBeneath(const std::string& path,
                                                  const std::string& folder);
+// Any entry that lies inside the folder, whatever stands at its name (nothing, a file, a folder,
+// a link), with the folder that holds it open; nothing when the way to it leaves the folder or
+// passes a link.
+std::optional<TLocalSpot> OpenLocalEntryBeneath(const std::string& path, const std::string& folder);
+// The local actions on names inside the folder, through the holding folder's descriptor: only a
+// file (or a link itself) is deleted, one folder level is made, only an empty folder is removed.
+bool DeleteLocalFileBeneath(const std::string& path, const std::string& folder);
+bool MakeLocalFolderBeneath(const std::string& path, const std::string& folder);
+bool RemoveLocalFolderBeneath(const std::string& path, const std::string& folder);
 // A folder that lies inside the folder (the folder itself for an empty rest), open.
 std::optional<TLocalHandle> OpenLocalFolderBeneath(const std::string& path,
                                                    const std::string& folder);

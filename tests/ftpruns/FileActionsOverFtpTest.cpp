@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, RefusedDownloadTest,
                          ::testing::Values("short_retr", "foreign_retr"));
 
 TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsSent) {
-  const std::string firmware = BinaryContent(40);
+  const std::string firmware = FirmwareImage(456, BinaryContent(40));
   PackageFile("Source/New.tfd", firmware);
   PackageFile("TFDN_USB.exe", "any program");
   fs::create_directories(OnDisk("firmware"));
@@ -227,6 +227,7 @@ TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsS
 
   const Lines expected = {
       "About to process line: LoadFw: New.tfd",
+      "Firmware file for system id 456 (TF5800PVR)",
       "Firmware download initiated",
       "About to process line: ResetToppy:",
       "Toppy has been instructed to reboot",
@@ -235,10 +236,13 @@ TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsS
   };
   EXPECT_EQ(LogFrom(expected.front()), expected);
   EXPECT_EQ(Read(OnDisk("firmware/New.tfd")), firmware);
-  // Under a temporary name first, then renamed: the firmware folder never shows half a file.
-  EXPECT_EQ(Journaled("STOR /firmware/New.tfd.~sm"), 1);
-  EXPECT_EQ(Journaled("RNTO New.tfd"), 1);
+  // Straight under its own name in the firmware folder, the one name a receiver's server takes.
+  EXPECT_EQ(Journaled("CWD /firmware"), 1);
+  EXPECT_EQ(Journaled("STOR New.tfd"), 1);
+  EXPECT_EQ(Journaled("RNTO New.tfd"), 0);
+  // A server that keeps the session after the upload is not logged onto again.
   EXPECT_EQ(Journaled("SITE REBOOT"), 1);
+  EXPECT_EQ(Journaled("USER toppy"), 1);
   EXPECT_EQ(Outcome(), "All done");
 }
 
@@ -256,7 +260,7 @@ TEST_P(FirmwareRefusedTest, FailsThatStepAndTheRunGoesOn) {
   const TFirmwareCase& c = GetParam();
   if (c.FirmwareFolder) fs::create_directories(OnDisk("firmware"));
   if (c.DownloadProgram) PackageFile("TFDN_USB.exe", "any program");
-  PackageFile("Source/New.tfd", "firmware");
+  PackageFile("Source/New.tfd", FirmwareImage(406, "image"));
 
   Run("LoadFw: New.tfd\r\n"
       "ShowMessage: after the firmware [0]\r\n");
@@ -269,7 +273,7 @@ TEST_P(FirmwareRefusedTest, FailsThatStepAndTheRunGoesOn) {
   EXPECT_EQ(Lines(log.begin(), log.begin() + std::min(log.size(), expected.size())), expected);
   EXPECT_TRUE(Logged("Sorry - not completed satisfactorily"));
   EXPECT_FALSE(fs::exists(OnDisk("firmware/New.tfd")));
-  EXPECT_EQ(Journaled("STOR /firmware/New.tfd.~sm"), 0);
+  EXPECT_EQ(Journaled("STOR New.tfd"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TFirmwareCase{"NoFirmwareFolder",
                                     false,
                                     true,
-                                    {"Firmware download initiated", "Firmware download failure"}},
+                                    {"Firmware file for system id 406 (TF5000PVR or TF5500PVR)",
+                                     "Firmware download initiated", "Firmware download failure"}},
                       TFirmwareCase{"NoDownloadProgram", true, false, {"Missing TFDown.exe file"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -285,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 // receiver nor hands it firmware, though both say they did.
 TEST_F(FileActionsOverFtpTest, TestModeWorksInItsOwnFolderAndLeavesTheReceiverAlone) {
   PackageFile("Source/A.tap", "a");
-  PackageFile("Source/New.tfd", "firmware");
+  PackageFile("Source/New.tfd", FirmwareImage(39321, "image"));
   PackageFile("TFDN_USB.exe", "any program");
   fs::create_directories(OnDisk("firmware"));
 
@@ -307,6 +312,7 @@ TEST_F(FileActionsOverFtpTest, TestModeWorksInItsOwnFolderAndLeavesTheReceiverAl
       "Copying \"A.tap\" to \"#:\\TProgramFiles\\A.tap\"",
       "Successfully copied \"A.tap\" to \"#:\\TProgramFiles\\A.tap\"",
       "About to process line: LoadFw: New.tfd",
+      "Firmware file for system id 39321 (any model)",
       "Firmware download initiated",
       "About to process line: ResetToppy:",
       "Toppy has been instructed to reboot",

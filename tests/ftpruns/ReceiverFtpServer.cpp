@@ -35,7 +35,8 @@ TReceiverFtpServer::TReceiverFtpServer(const TFieldServerOptions& options,
         "{\"root\": " + JsonText(root.string()) + ", \"journal\": " + JsonText(journal.string()) +
             ", \"flashed\": " + JsonText(options.Flashed.string()) + ", \"free_kib\": " + free +
             ", \"stat\": " + JsonText(options.Stat) + ", \"flash\": " + JsonText(options.Flash) +
-            ", \"flash_delay\": " + std::to_string(options.FlashDelay) + "}\n",
+            ", \"flash_delay\": " + std::to_string(options.FlashDelay) +
+            ", \"slow\": " + (options.Slow ? "true" : "false") + "}\n",
         "the field's server");
 }
 

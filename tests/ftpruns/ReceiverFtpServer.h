@@ -9,12 +9,13 @@
 
 // How the stand-in for the field's own FTP server (field_ftp_server.py) plays its part.
 struct TFieldServerOptions {
-  std::filesystem::path Flashed;               // where a firmware file sent to /firmware is kept
+  std::filesystem::path Flashed{};             // where a firmware file sent to /firmware is kept
   std::optional<long long> FreeKib = 1000000;  // nothing: "Unable to get HDD size info"
   std::string Stat = "normal";  // or "no_number", "negative", "twenty_digits", "huge",
                                 // "refused"
   std::string Flash = "ok";     // or "fail", "cut"
   double FlashDelay = 0;        // seconds before the flash's reply
+  bool Slow = false;            // file data at 256 KB a second each way
 };
 
 // A receiver's FTP server for one test: ftp_run_server.py on 127.0.0.1 and a free port,

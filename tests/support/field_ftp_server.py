@@ -19,7 +19,8 @@ receiver's disk:
 Reads its settings as one JSON object on standard input: {"root", "journal", "flashed",
 "free_kib" (null: "Unable to get HDD size info"), "stat" ("normal", "no_number", "negative",
 "twenty_digits", "huge", "refused"), "flash" ("ok", "fail": a 550 reply, "cut": the session
-closed in the middle of the data), "flash_delay" (seconds before the flash's reply)}. Writes
+closed in the middle of the data), "flash_delay" (seconds before the flash's reply), "slow"
+(file data moves at 256 KB a second each way, so that a test can act while it moves)}. Writes
 every command it receives to the journal, one line each and at once, the password masked.
 Prints "PORT {n}" once it listens, then serves until it is ended.
 """
@@ -32,7 +33,7 @@ import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 FIRMWARE = '/firmware'
@@ -266,6 +267,11 @@ class FieldHandler(FTPHandler):
         self.respond('550 STOU not supported.')
 
 
+class SlowDTPHandler(ThrottledDTPHandler):
+    read_limit = 256 * 1024
+    write_limit = 256 * 1024
+
+
 def listen(handler):
     ports = list(range(2000, 10000))
     random.shuffle(ports)
@@ -278,7 +284,8 @@ def listen(handler):
 
 
 def main():
-    settings = {'stat': 'normal', 'free_kib': 1000000, 'flash': 'ok', 'flash_delay': 0}
+    settings = {'stat': 'normal', 'free_kib': 1000000, 'flash': 'ok', 'flash_delay': 0,
+                'slow': False}
     settings.update(json.loads(sys.stdin.readline()))
     FieldHandler.settings = settings
     FieldHandler.journal = open(settings['journal'], 'a', encoding='utf-8')
@@ -286,6 +293,7 @@ def main():
     FieldHandler.permit_foreign_addresses = False
     FieldHandler.auth_failed_timeout = 0
     FieldHandler.timeout = 300
+    FieldHandler.dtp_handler = SlowDTPHandler if settings['slow'] else DTPHandler
     server = listen(FieldHandler)
     sys.stdout.write('PORT %d\n' % server.socket.getsockname()[1])
     sys.stdout.flush()

@@ -29,7 +29,13 @@ class FileActionsOverFtpTest : public TFtpRunTest {
   }
 };
 
-TEST_F(FileActionsOverFtpTest, CopiesBothWaysMakesRemovesAndDeletes) {
+class InstallOverServersTest : public FileActionsOverFtpTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+// The plain server, and the stand-in for the field's own (its listings, its ".." and its
+// virtual folders) give the same run.
+TEST_P(InstallOverServersTest, CopiesBothWaysMakesRemovesAndDeletes) {
+  if (GetParam()) StartFieldServer();
   const std::string tap = BinaryContent(600);
   const std::string chan = BinaryContent(3);
   PackageFile("Source/A.tap", tap);
@@ -126,6 +132,9 @@ TEST_F(FileActionsOverFtpTest, CopiesBothWaysMakesRemovesAndDeletes) {
   EXPECT_TRUE(form->CloseButton->Visible());
   EXPECT_EQ(Outcome(), "All done");
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, InstallOverServersTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Field" : "Plain"; });
 
 // What the receiver refuses or lacks is reported step by step, and the run carries on to its
 // failure message.

@@ -173,12 +173,7 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
   // that keeps the connection in step, and passes the failure on.
   void Transfer(const std::string& command, const std::string& argument,
                 const std::function<void(StreamSocket&)>& move) {
-    Transfer(command, argument, move, timeout_);
-  }
-  // The same, with its own time limit on the closing reply.
-  void Transfer(const std::string& command, const std::string& argument,
-                const std::function<void(StreamSocket&)>& move,
-                std::chrono::milliseconds finalReply) {
+    const std::chrono::milliseconds finalReply = std::exchange(nextFinalReply_, timeout_);
     StreamSocket data = establishDataConnection(command, argument);
     data.setReceiveTimeout(AsTimespan(timeout_));
     data.setSendTimeout(AsTimespan(timeout_));
@@ -239,6 +234,9 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
 
   bool ServerClosedWithin(std::chrono::milliseconds time) { return control_.ClosedWithin(time); }
 
+  // The closing reply of the next transfer may take this long.
+  void AwaitNextFinalReply(std::chrono::milliseconds limit) { nextFinalReply_ = limit; }
+
   // Closes the control connection without a goodbye, so that ending the session never waits
   // for a server that is known not to answer.
   void Abandon() {
@@ -285,6 +283,7 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
 
   TControlSocketImpl& control_;
   std::chrono::milliseconds timeout_;
+  std::chrono::milliseconds nextFinalReply_ = timeout_;
 };
 
 TPocoFtpClient::TPocoFtpClient(std::chrono::milliseconds timeout) : timeout_(timeout) {}
@@ -465,12 +464,6 @@ bool TPocoFtpClient::RemoveDirectory(const std::string& name) {
 }
 
 bool TPocoFtpClient::PutFile(const std::string& localPath, const std::string& remotePath) {
-  return PutFileAwaitingReply(localPath, remotePath, timeout_);
-}
-
-bool TPocoFtpClient::PutFileAwaitingReply(const std::string& localPath,
-                                          const std::string& remotePath,
-                                          std::chrono::milliseconds finalReply) {
   lastError_.clear();
   listedSizes_.Forget();
   try {
@@ -480,21 +473,26 @@ bool TPocoFtpClient::PutFileAwaitingReply(const std::string& localPath,
     std::ifstream in;
     if (std::filesystem::is_regular_file(localPath, error)) in.open(localPath, std::ios::binary);
     if (!in.is_open()) throw EFtpError("Cannot read the local file \"" + localPath + "\"");
-    session.Transfer(
-        "STOR", remotePath,
-        [&in, &localPath](StreamSocket& data) {
-          std::vector<char> block(kBlockSize);
-          while (in.read(block.data(), static_cast<std::streamsize>(block.size())) ||
-                 in.gcount() > 0)
-            data.sendBytes(block.data(), static_cast<int>(in.gcount()), MSG_NOSIGNAL);
-          if (in.bad()) throw EFtpError("Cannot read the local file \"" + localPath + "\"");
-        },
-        finalReply);
+    session.Transfer("STOR", remotePath, [&in, &localPath](StreamSocket& data) {
+      std::vector<char> block(kBlockSize);
+      while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        data.sendBytes(block.data(), static_cast<int>(in.gcount()), MSG_NOSIGNAL);
+      if (in.bad()) throw EFtpError("Cannot read the local file \"" + localPath + "\"");
+    });
     return true;
   } catch (...) {
     NoteFailure();
     return false;
   }
+}
+
+bool TPocoFtpClient::PutFileAwaitingReply(const std::string& localPath,
+                                          const std::string& remotePath,
+                                          std::chrono::milliseconds finalReply) {
+  if (session_) session_->AwaitNextFinalReply(finalReply);
+  const bool put = PutFile(localPath, remotePath);
+  if (session_) session_->AwaitNextFinalReply(timeout_);
+  return put;
 }
 
 bool TPocoFtpClient::GetFile(const std::string& remotePath, const std::string& localPath) {

@@ -5,7 +5,6 @@
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverPath.h"
 #include "receiver/ReceiverRunState.h"
-#include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MainForm.h"
@@ -95,7 +94,6 @@ void CopyThroughTemporaryFile(const std::string& source, std::string destination
 }  // namespace
 
 void DoCopyFile(const std::string& argument) {
-  const TCopyStatement statement;
   std::string rest = argument;
   const bool noOverwrite = TakeNoOverwrite(rest);
   const TCopyPaths written = SplitCopyText(rest);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/ArchivePackage.h"
 #include "app/RunState.h"
 #include "check/CheckedRead.h"
 #include "check/HeadlessRun.h"
@@ -21,9 +22,12 @@ const char* const kDefaultScript = "Stowmaster.cfg";
 struct TCheckPlace {
   std::string Folder;      // the package folder, as given or found
   std::string ScriptName;  // the script, relative to the package folder unless absolute
+  std::string InArchive;   // for an unpacked archive: "FILE.zip:" and the package root in it
 
-  // A path the user can open from the current folder.
+  // A path the user can open from the current folder, or find in the archive.
   std::string Shown(const std::string& name) const {
+    if (!InArchive.empty() && !fs::path(name).is_absolute())
+      return InArchive + fs::path(name).lexically_normal().string();
     if (fs::path(name).is_absolute() || Folder == ".") return name;
     return (fs::path(Folder) / name).lexically_normal().string();
   }
@@ -33,11 +37,11 @@ struct TCheckPlace {
 // script's own folder is the package folder.
 TCheckPlace PlaceOf(const std::string& packageFolder, const std::string& scriptArgument) {
   if (!packageFolder.empty())
-    return {packageFolder, scriptArgument.empty() ? kDefaultScript : scriptArgument};
-  if (scriptArgument.empty()) return {".", kDefaultScript};
+    return {packageFolder, scriptArgument.empty() ? kDefaultScript : scriptArgument, ""};
+  if (scriptArgument.empty()) return {".", kDefaultScript, ""};
   const fs::path script(scriptArgument);
   const std::string folder = script.parent_path().string();
-  return {folder.empty() ? "." : folder, script.filename().string()};
+  return {folder.empty() ? "." : folder, script.filename().string(), ""};
 }
 
 struct TScriptResult {
@@ -121,11 +125,8 @@ class TPackageCheck {
 std::string Counted(int count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
-}  // namespace
 
-int CheckPackage(const std::string& packageFolder, const std::string& scriptArgument,
-                 std::ostream& out, std::ostream& err) {
-  const TCheckPlace place = PlaceOf(packageFolder, scriptArgument);
+int CheckPlace(const TCheckPlace& place, std::ostream& out, std::ostream& err) {
   std::error_code error;
   if (!fs::is_directory(place.Folder, error)) {
     err << "stowmaster: the package folder " << place.Folder << " does not exist\n";
@@ -151,4 +152,23 @@ int CheckPackage(const std::string& packageFolder, const std::string& scriptArgu
       << Counted(check.Statements(), "statement line") << ": " << Counted(check.Errors(), "error")
       << ", " << Counted(check.Warnings(), "warning") << "\n";
   return check.Errors() > 0 ? 1 : 0;
+}
+}  // namespace
+
+int CheckPackage(const std::string& packageFolder, const std::string& scriptArgument,
+                 std::ostream& out, std::ostream& err) {
+  return CheckPlace(PlaceOf(packageFolder, scriptArgument), out, err);
+}
+
+int CheckPackageArchive(const std::string& archive, const std::string& scriptArgument,
+                        std::ostream& out, std::ostream& err) {
+  // The check's one write: the private copy, removed when it returns.
+  TUnpackedArchive unpacked;
+  const std::string refusal = unpacked.Unpack(archive);
+  if (!refusal.empty()) {
+    err << refusal << "\n";
+    return 2;
+  }
+  const std::string script = scriptArgument.empty() ? kDefaultScript : scriptArgument;
+  return CheckPlace({unpacked.Folder(), script, archive + ":" + unpacked.Root()}, out, err);
 }

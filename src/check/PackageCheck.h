@@ -8,3 +8,9 @@
 // the current one. Returns 0 without errors, 1 with errors, 2 when the script cannot be read.
 int CheckPackage(const std::string& packageFolder, const std::string& scriptArgument,
                  std::ostream& out, std::ostream& err);
+
+// The same for a package archive, read from a private copy of its package root that is removed
+// before the check returns. Files are named "FILE.zip:Top/Stowmaster.cfg". Returns 2 when the
+// archive is refused.
+int CheckPackageArchive(const std::string& archive, const std::string& scriptArgument,
+                        std::ostream& out, std::ostream& err);

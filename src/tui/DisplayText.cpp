@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "toolkit/RichEdit.h"
-#include "util/EightBitText.h"
+#include "toolkit/EightBitText.h"
 
 namespace {
 // Decodes one character at i and moves i past it; invalid bytes count as one character.

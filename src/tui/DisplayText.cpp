@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "toolkit/RichEdit.h"
 #include "toolkit/EightBitText.h"
+#include "toolkit/RichEdit.h"
 
 namespace {
 // Decodes one character at i and moves i past it; invalid bytes count as one character.

@@ -5,7 +5,8 @@
 # tell which installed files are programs and libraries; lintian, appstream, desktop-file-utils,
 # mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP client that
 # bench/ftp_statements measures the program against; libarchive reads a package given as a
-# .zip, and unzip is what bench/package_archive measures that against, zip makes test archives.)
+# .zip, unzip is what bench/package_archive measures that against, and zlib packs the test
+# archives.)
 set -euo pipefail
 
 packages=(
@@ -18,7 +19,7 @@ packages=(
   xdg-utils dpkg-dev file
   lintian appstream desktop-file-utils mandoc man-db
   lftp
-  libarchive-dev unzip zip
+  libarchive-dev unzip zlib1g-dev
 )
 
 missing=()

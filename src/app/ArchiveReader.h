@@ -5,10 +5,11 @@
 #include <memory>
 #include <string>
 
-// A .zip archive read entry by entry from its central directory: the one seam between the
-// program and the archive library. Names arrive as UTF-8: an entry with the archive's UTF-8
-// flag as it is, any other read as CP437 (the code page of the DOS and Windows tools that made
-// most of them). Nothing here judges an entry; the caller decides what to do with it.
+// A .zip archive read entry by entry, in the order of their places in the file, from its
+// central directory: the one seam between the program and the archive library. Names arrive as
+// UTF-8: an entry with the archive's UTF-8 flag as it is, any other read as CP437 (the code page of
+// the DOS and Windows tools that made most of them). Nothing here judges an entry; the caller
+// decides what to do with it.
 
 enum class TArchiveEntryKind { File, Folder, Link, HardLink, Device, Fifo, Socket };
 
@@ -16,8 +17,9 @@ struct TArchiveEntry {
   std::string Name;  // as stored, "\" included
   TArchiveEntryKind Kind = TArchiveEntryKind::File;
   bool SizeKnown = false;
-  std::uint64_t Size = 0;    // unpacked, as the directory says
-  std::uint64_t Offset = 0;  // where the entry's local header begins in the archive file
+  std::uint64_t Size = 0;        // unpacked, as the directory says
+  std::uint64_t PackedSize = 0;  // packed, as the directory says
+  std::uint64_t Offset = 0;      // where the entry's local header begins in the archive file
   bool Encrypted = false;
   bool NameHoldsNul = false;  // the stored name has a NUL byte, where the name above ends
   std::time_t ModifiedTime = 0;

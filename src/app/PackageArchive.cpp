@@ -31,19 +31,8 @@ std::string Named(const TArchiveEntry& entry, const std::string& reason) {
   return ForeignName(entry.Name) + ": " + reason;
 }
 
-// Where each entry's packed data can end at the latest: at the next entry's header, or at the
-// end of the file for the last one.
-void BoundPackedSizes(const std::vector<TArchiveEntry>& entries, std::uint64_t fileSize,
-                      std::vector<std::uint64_t>& packedAtMost) {
-  std::set<std::uint64_t> offsets;
-  for (const TArchiveEntry& entry : entries) offsets.insert(entry.Offset);
-  packedAtMost.clear();
-  for (const TArchiveEntry& entry : entries) {
-    const auto next = offsets.upper_bound(entry.Offset);
-    const std::uint64_t end = next == offsets.end() ? fileSize : *next;
-    packedAtMost.push_back(end > entry.Offset ? end - entry.Offset : 0);
-  }
-}
+// The fixed part of an entry's local header, before its name.
+constexpr std::uint64_t kLocalHeaderSize = 30;
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
   const char* at = static_cast<const char*>(data);
@@ -120,13 +109,17 @@ bool TPackageArchive::Survey(std::string& refusal) {
     entries_.push_back(entry);
     listed_.push_back({entryPath, 0});
   }
-  std::vector<std::uint64_t> packed;
-  BoundPackedSizes(entries_, reader_->FileSize(), packed);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    listed_[i].PackedAtMost = packed[i];
-    const std::string reason = SizeRefusal(entries_[i].Size, packed[i], limits_);
+    const TArchiveEntry& entry = entries_[i];
+    listed_[i].PackedAtMost = entry.PackedSize;
+    std::string reason = SizeRefusal(entry.Size, entry.PackedSize, limits_);
+    // Entries come in the order of their places: one whose data runs into the next one's
+    // shares its bytes, the way archives that unpack far more than they hold are made.
+    if (reason.empty() && i + 1 < entries_.size() &&
+        entry.Offset + kLocalHeaderSize + entry.PackedSize > entries_[i + 1].Offset)
+      reason = "it overlaps the next entry";
     if (!reason.empty()) {
-      refusal = Named(entries_[i], reason);
+      refusal = Named(entry, reason);
       return false;
     }
   }

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "app/ArchiveReader.h"
 
@@ -54,18 +56,110 @@ TArchiveEntryKind KindOf(archive_entry* entry) {
   }
 }
 
-// The archive library hands names over as C strings, so a name with a NUL arrives cut short;
-// the local header at the entry's offset holds the whole stored name to look at.
-bool StoredNameHoldsNul(int fd, std::uint64_t offset) {
-  unsigned char header[30];
-  if (pread(fd, header, sizeof header, static_cast<off_t>(offset)) != sizeof header) return false;
-  if (header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4) return false;
-  const std::size_t length = header[26] | (header[27] << 8);
-  std::string name(length, '\0');
-  if (pread(fd, name.data(), length, static_cast<off_t>(offset + sizeof header)) !=
-      static_cast<ssize_t>(length))
+// What the archive library does not tell: each entry's place, packed size and name bytes as
+// stored (it hands names over as C strings, cut at a NUL). They come from the central directory,
+// read here field by field after the format's published layout, Zip64 records included.
+struct TDirectoryRecord {
+  std::uint64_t Offset = 0;
+  std::uint64_t Packed = 0;
+  std::uint64_t Unpacked = 0;
+  bool NameHoldsNul = false;
+};
+
+std::uint64_t Little(const unsigned char* at, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
+  out.assign(size, '\0');
+  return pread(fd, out.data(), size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+const unsigned char* Bytes(const std::string& text, std::size_t at) {
+  return reinterpret_cast<const unsigned char*>(text.data()) + at;
+}
+
+// The Zip64 extra field holds, in this order, the fields whose 32-bit places are all ones.
+void TakeZip64Fields(const std::string& extra, TDirectoryRecord& record, bool unpacked, bool packed,
+                     bool offset) {
+  for (std::size_t at = 0; at + 4 <= extra.size();) {
+    const std::size_t id = Little(Bytes(extra, at), 2), size = Little(Bytes(extra, at + 2), 2);
+    if (id == 1 && at + 4 + size <= extra.size()) {
+      std::size_t field = at + 4;
+      for (auto [wanted, target] :
+           {std::pair{unpacked, &record.Unpacked}, std::pair{packed, &record.Packed},
+            std::pair{offset, &record.Offset}}) {
+        if (!wanted || field + 8 > at + 4 + size) continue;
+        *target = Little(Bytes(extra, field), 8);
+        field += 8;
+      }
+      return;
+    }
+    at += 4 + size;
+  }
+}
+
+// Where the central directory starts and how long it is, from the end records; the shift is
+// what data before the archive proper (a self-extractor's program) moves every offset by.
+bool FindDirectory(int fd, std::uint64_t fileSize, std::uint64_t& start, std::uint64_t& size,
+                   std::uint64_t& shift) {
+  const std::uint64_t tail = std::min<std::uint64_t>(fileSize, 65535 + 22);
+  std::string end;
+  if (!ReadAt(fd, fileSize - tail, tail, end)) return false;
+  for (std::size_t at = end.size() >= 22 ? end.size() - 22 + 1 : 0; at-- > 0;) {
+    if (Little(Bytes(end, at), 4) != 0x06054B50) continue;
+    const std::uint64_t endAt = fileSize - tail + at;
+    start = Little(Bytes(end, at + 16), 4);
+    size = Little(Bytes(end, at + 12), 4);
+    std::uint64_t recordAt = endAt;
+    std::string locator, record;
+    if ((start == 0xFFFFFFFF || size == 0xFFFFFFFF) && endAt >= 20 &&
+        ReadAt(fd, endAt - 20, 20, locator) && Little(Bytes(locator, 0), 4) == 0x07064B50 &&
+        ReadAt(fd, Little(Bytes(locator, 8), 8), 56, record) &&
+        Little(Bytes(record, 0), 4) == 0x06064B50) {
+      size = Little(Bytes(record, 40), 8);
+      start = Little(Bytes(record, 48), 8);
+      recordAt = Little(Bytes(locator, 8), 8);
+    }
+    if (start + size > recordAt) return false;
+    shift = recordAt - (start + size);
+    start += shift;
+    return true;
+  }
+  return false;
+}
+
+bool ReadDirectory(int fd, std::uint64_t fileSize, std::vector<TDirectoryRecord>& records) {
+  std::uint64_t start = 0, size = 0, shift = 0;
+  std::string directory;
+  if (!FindDirectory(fd, fileSize, start, size, shift) || !ReadAt(fd, start, size, directory))
     return false;
-  return name.find('\0') != std::string::npos;
+  for (std::size_t at = 0; at + 46 <= directory.size();) {
+    if (Little(Bytes(directory, at), 4) != 0x02014B50) return false;
+    const std::size_t nameLength = Little(Bytes(directory, at + 28), 2);
+    const std::size_t extraLength = Little(Bytes(directory, at + 30), 2);
+    const std::size_t commentLength = Little(Bytes(directory, at + 32), 2);
+    const std::size_t next = at + 46 + nameLength + extraLength + commentLength;
+    if (next > directory.size()) return false;
+    TDirectoryRecord record;
+    record.Packed = Little(Bytes(directory, at + 20), 4);
+    record.Unpacked = Little(Bytes(directory, at + 24), 4);
+    record.Offset = Little(Bytes(directory, at + 42), 4);
+    TakeZip64Fields(directory.substr(at + 46 + nameLength, extraLength), record,
+                    record.Unpacked == 0xFFFFFFFF, record.Packed == 0xFFFFFFFF,
+                    record.Offset == 0xFFFFFFFF);
+    record.Offset += shift;
+    record.NameHoldsNul = directory.substr(at + 46, nameLength).find('\0') != std::string::npos;
+    records.push_back(record);
+    at = next;
+  }
+  // The archive library hands the entries over in the order of their places in the file.
+  std::stable_sort(
+      records.begin(), records.end(),
+      [](const TDirectoryRecord& a, const TDirectoryRecord& b) { return a.Offset < b.Offset; });
+  return true;
 }
 
 class TZipArchiveReader : public TArchiveReader {
@@ -80,7 +174,10 @@ class TZipArchiveReader : public TArchiveReader {
     struct stat info {};
     if (fd_ < 0 || fstat(fd_, &info) != 0) return Fail(std::strerror(errno));
     fileSize_ = static_cast<std::uint64_t>(info.st_size);
-    return Restart();
+    if (!Restart()) return false;
+    if (!ReadDirectory(fd_, fileSize_, records_))
+      return Fail("its central directory cannot be read");
+    return true;
   }
 
   bool Restart() override {
@@ -88,6 +185,7 @@ class TZipArchiveReader : public TArchiveReader {
     if (archive_ != nullptr) archive_read_free(archive_);
     if (lseek(fd_, 0, SEEK_SET) != 0) return Fail(std::strerror(errno));
     archive_ = archive_read_new();
+    next_ = 0;
     // Only the reader that starts from the central directory: every entry is known before a
     // byte is unpacked, and an archive without a directory is refused, not read in part.
     archive_read_support_format_zip_seekable(archive_);
@@ -103,14 +201,21 @@ class TZipArchiveReader : public TArchiveReader {
     if (result == ARCHIVE_EOF) return 0;
     if (result < ARCHIVE_WARN) return Broken(LibraryError());
     written_ = 0;
+    // Each entry has its record, with the same size, or the two readings disagree.
+    if (next_ >= records_.size() ||
+        (archive_entry_size_is_set(header) != 0 &&
+         records_[next_].Unpacked != static_cast<std::uint64_t>(archive_entry_size(header))))
+      return Broken("its central directory does not match its entries");
+    const TDirectoryRecord& record = records_[next_++];
     const char* name = archive_entry_pathname(header);
     entry.Name = name != nullptr ? name : "";
     entry.Kind = KindOf(header);
     entry.SizeKnown = archive_entry_size_is_set(header) != 0;
     entry.Size = entry.SizeKnown ? static_cast<std::uint64_t>(archive_entry_size(header)) : 0;
-    entry.Offset = static_cast<std::uint64_t>(archive_read_header_position(archive_));
+    entry.PackedSize = record.Packed;
+    entry.Offset = record.Offset;
     entry.Encrypted = archive_entry_is_encrypted(header) != 0;
-    entry.NameHoldsNul = StoredNameHoldsNul(fd_, entry.Offset);
+    entry.NameHoldsNul = record.NameHoldsNul;
     entry.ModifiedTime = archive_entry_mtime(header);
     return 1;
   }
@@ -149,6 +254,8 @@ class TZipArchiveReader : public TArchiveReader {
   int fd_ = -1;
   archive* archive_ = nullptr;
   std::uint64_t fileSize_ = 0;
+  std::vector<TDirectoryRecord> records_;
+  std::size_t next_ = 0;
   la_int64_t written_ = 0;
   std::string error_;
 };

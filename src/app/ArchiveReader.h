@@ -14,7 +14,7 @@
 enum class TArchiveEntryKind { File, Folder, Link, HardLink, Device, Fifo, Socket };
 
 struct TArchiveEntry {
-  std::string Name;  // as stored, "\" included
+  std::string Name;  // as stored, a "\" perhaps already turned into "/" by the library
   TArchiveEntryKind Kind = TArchiveEntryKind::File;
   bool SizeKnown = false;
   std::uint64_t Size = 0;        // unpacked, as the directory says

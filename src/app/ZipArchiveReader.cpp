@@ -37,9 +37,15 @@ class TUtf8Locale {
   locale_t previous_ = nullptr;
 };
 
-TArchiveEntryKind KindOf(archive_entry* entry) {
+// The archive library takes a .zip entry's mode only for folders and links and makes
+// everything else a file; a device, FIFO or socket that the mode names is told apart here.
+TArchiveEntryKind KindOf(archive_entry* entry, unsigned unixType) {
   if (archive_entry_hardlink(entry) != nullptr) return TArchiveEntryKind::HardLink;
-  switch (archive_entry_filetype(entry)) {
+  const unsigned type = unixType == S_IFCHR || unixType == S_IFBLK || unixType == S_IFIFO ||
+                                unixType == S_IFSOCK || unixType == S_IFLNK
+                            ? unixType
+                            : archive_entry_filetype(entry);
+  switch (type) {
     case AE_IFDIR:
       return TArchiveEntryKind::Folder;
     case AE_IFLNK:
@@ -64,6 +70,7 @@ struct TDirectoryRecord {
   std::uint64_t Packed = 0;
   std::uint64_t Unpacked = 0;
   bool NameHoldsNul = false;
+  unsigned UnixType = 0;  // the file type bits of a mode set on Unix, 0 when none is
 };
 
 std::uint64_t Little(const unsigned char* at, int bytes) {
@@ -147,6 +154,8 @@ bool ReadDirectory(int fd, std::uint64_t fileSize, std::vector<TDirectoryRecord>
     record.Packed = Little(Bytes(directory, at + 20), 4);
     record.Unpacked = Little(Bytes(directory, at + 24), 4);
     record.Offset = Little(Bytes(directory, at + 42), 4);
+    if (Bytes(directory, at + 5)[0] == 3)  // made on Unix: the mode is in the high half
+      record.UnixType = (Little(Bytes(directory, at + 38), 4) >> 16) & S_IFMT;
     TakeZip64Fields(directory.substr(at + 46 + nameLength, extraLength), record,
                     record.Unpacked == 0xFFFFFFFF, record.Packed == 0xFFFFFFFF,
                     record.Offset == 0xFFFFFFFF);
@@ -201,15 +210,15 @@ class TZipArchiveReader : public TArchiveReader {
     if (result == ARCHIVE_EOF) return 0;
     if (result < ARCHIVE_WARN) return Broken(LibraryError());
     written_ = 0;
-    // Each entry has its record, with the same size, or the two readings disagree.
+    // Each entry has its record, a file with the same size, or the two readings disagree.
     if (next_ >= records_.size() ||
-        (archive_entry_size_is_set(header) != 0 &&
+        (archive_entry_filetype(header) == AE_IFREG && archive_entry_size_is_set(header) != 0 &&
          records_[next_].Unpacked != static_cast<std::uint64_t>(archive_entry_size(header))))
       return Broken("its central directory does not match its entries");
     const TDirectoryRecord& record = records_[next_++];
     const char* name = archive_entry_pathname(header);
     entry.Name = name != nullptr ? name : "";
-    entry.Kind = KindOf(header);
+    entry.Kind = KindOf(header, record.UnixType);
     entry.SizeKnown = archive_entry_size_is_set(header) != 0;
     entry.Size = entry.SizeKnown ? static_cast<std::uint64_t>(archive_entry_size(header)) : 0;
     entry.PackedSize = record.Packed;

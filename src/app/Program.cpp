@@ -141,9 +141,9 @@ int PrepareProgram(const std::vector<std::string>& arguments, const std::string&
     return 0;
   }
   std::error_code ec;
+  SetProgramArchive(options.PackageArchive);
   if (!options.PackageArchive.empty()) {
     // Unpacked once the front end has claimed it; until then the program's path stays.
-    SetProgramArchive(options.PackageArchive);
     SetProgramPath(std::filesystem::absolute(executable, ec).string());
   } else if (!options.PackageFolder.empty()) {
     // The command line itself was right: the line says what to do, with no pointer to --help.

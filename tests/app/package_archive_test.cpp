@@ -16,6 +16,9 @@
 #include "app/ArchivePackage.h"
 #include "app/PackageArchive.h"
 #include "app/PrivateFolder.h"
+#include "receiver/ReceiverRunState.h"
+#include "settings/FallbackFolders.h"
+#include "settings/LogFile.h"
 
 namespace fs = std::filesystem;
 
@@ -334,4 +337,34 @@ TEST_F(PrivateFolderTest, LeftoversOfEndedProcessesAreRemovedAndThoseOfRunningOn
   EXPECT_FALSE(fs::exists(ended));
   EXPECT_TRUE(fs::exists(running));
   EXPECT_TRUE(fs::exists(other));
+}
+
+// An unpacked archive goes with the run: its log folder, the default or one the script names
+// inside the package, is the same folder in the user's folder for the archive.
+TEST(ArchiveOwnFiles, TheLogFolderMovesUnderTheUsersFolderForTheArchiveAndStaysInIt) {
+  ScratchFolder state, unpacked, elsewhere;
+  TVariable stateVariable("XDG_STATE_HOME", state.Path().string());
+  const std::string appDir = unpacked.Path().string() + "/";
+  ReceiverRun.AppDir = appDir;
+  SetPackageArchive(appDir, "/home/u/Downloads/Guide.zip");
+  const std::string user = FallbackStateFolder(appDir);
+  EXPECT_EQ(fs::path(user).parent_path().filename().string().rfind("Guide.zip-", 0), 0u) << user;
+  EXPECT_EQ(fs::path(user).parent_path().parent_path(), state.Path() / "stowmaster/packages");
+  const std::string outside = elsewhere.Path().string() + "/";
+  const struct {
+    std::string Folder, InUse;
+  } cases[] = {
+      {appDir, user},
+      {"", user},
+      {"Logs\\", user + "Logs/"},
+      {appDir + "Logs/Old", user + "Logs/Old/"},
+      {"..\\..\\..\\etc\\", user},
+      {outside, outside},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LogFolderInUse(c.Folder), c.InUse) << c.Folder;
+  EXPECT_TRUE(fs::is_directory(user + "Logs/Old"));
+  EXPECT_FALSE(PackageFolderTakesOwnFiles(appDir));
+  SetPackageArchive("", "");
+  EXPECT_TRUE(PackageFolderTakesOwnFiles(appDir));
+  ReceiverRun.AppDir.clear();
 }

@@ -130,7 +130,7 @@ bool FindDirectory(int fd, std::uint64_t fileSize, std::uint64_t& start, std::ui
       start = Little(Bytes(record, 48), 8);
       recordAt = Little(Bytes(locator, 8), 8);
     }
-    if (start + size > recordAt) return false;
+    if (size > recordAt || start > recordAt - size) return false;
     shift = recordAt - (start + size);
     start += shift;
     return true;
@@ -138,11 +138,20 @@ bool FindDirectory(int fd, std::uint64_t fileSize, std::uint64_t& start, std::ui
   return false;
 }
 
-bool ReadDirectory(int fd, std::uint64_t fileSize, std::vector<TDirectoryRecord>& records) {
+// Far more than the directory of a package's largest number of entries with long names takes.
+constexpr std::uint64_t kLargestDirectory = 16ull << 20;
+
+bool ReadDirectory(int fd, std::uint64_t fileSize, std::vector<TDirectoryRecord>& records,
+                   std::string& error) {
   std::uint64_t start = 0, size = 0, shift = 0;
   std::string directory;
-  if (!FindDirectory(fd, fileSize, start, size, shift) || !ReadAt(fd, start, size, directory))
+  error = "its central directory cannot be read";
+  if (!FindDirectory(fd, fileSize, start, size, shift)) return false;
+  if (size > kLargestDirectory) {
+    error = "its central directory is larger than a package's can be";
     return false;
+  }
+  if (!ReadAt(fd, start, size, directory)) return false;
   for (std::size_t at = 0; at + 46 <= directory.size();) {
     if (Little(Bytes(directory, at), 4) != 0x02014B50) return false;
     const std::size_t nameLength = Little(Bytes(directory, at + 28), 2);
@@ -184,9 +193,8 @@ class TZipArchiveReader : public TArchiveReader {
     if (fd_ < 0 || fstat(fd_, &info) != 0) return Fail(std::strerror(errno));
     fileSize_ = static_cast<std::uint64_t>(info.st_size);
     if (!Restart()) return false;
-    if (!ReadDirectory(fd_, fileSize_, records_))
-      return Fail("its central directory cannot be read");
-    return true;
+    std::string error;
+    return ReadDirectory(fd_, fileSize_, records_, error) || Fail(error);
   }
 
   bool Restart() override {
@@ -207,7 +215,9 @@ class TZipArchiveReader : public TArchiveReader {
     TUtf8Locale utf8;
     archive_entry* header = nullptr;
     const int result = archive_read_next_header(archive_, &header);
-    if (result == ARCHIVE_EOF) return 0;
+    // Every entry of the directory was handed over, or one was left out unchecked.
+    if (result == ARCHIVE_EOF && next_ == records_.size()) return 0;
+    if (result == ARCHIVE_EOF) return Broken("its central directory does not match its entries");
     if (result < ARCHIVE_WARN) return Broken(LibraryError());
     written_ = 0;
     // Each entry has its record, a file with the same size, or the two readings disagree.

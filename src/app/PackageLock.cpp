@@ -13,6 +13,8 @@
 const char* const kPackageBusyMessage = "Stowmaster is already running for this package";
 
 namespace {
+std::function<void()> onClaimed;
+
 bool LockOpened(const char* path, int flags) {
   // Close-on-exec: a program the run starts must not keep the package claimed after we end.
   const int fd = open(path, flags | O_CLOEXEC);
@@ -47,7 +49,12 @@ TPackageClaim ClaimProgramPackage(std::string& refusal) {
     return TPackageClaim::Busy;
   }
   // Unpacked only once the package is this run's: a second run leaves the first one's alone.
-  if (ProgramArchive().empty()) return TPackageClaim::Claimed;
-  refusal = UnpackProgramArchive();
-  return refusal.empty() ? TPackageClaim::Claimed : TPackageClaim::Refused;
+  if (!ProgramArchive().empty()) refusal = UnpackProgramArchive();
+  if (!refusal.empty()) return TPackageClaim::Refused;
+  if (onClaimed) onClaimed();
+  return TPackageClaim::Claimed;
+}
+
+void SetOnPackageClaimed(std::function<void()> work) {
+  onClaimed = std::move(work);
 }

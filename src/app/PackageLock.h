@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // The text shown when another run holds the package.
@@ -13,6 +14,10 @@ bool LockPackageFolder(const std::string& folder);
 bool LockPackageArchive(const std::string& archive);
 // The same for the program's package: its archive when it has one, else its folder.
 bool LockProgramPackage();
+
+// Work that needs the package as the run reads it, done once it is claimed (and, for an
+// archive, unpacked), before the window is made.
+void SetOnPackageClaimed(std::function<void()> work);
 
 enum class TPackageClaim { Claimed, Busy, Refused };
 // Locks the program's package and, for an archive, unpacks it. Busy or Refused come with the

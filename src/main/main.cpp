@@ -5,10 +5,12 @@
 #include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/PackageLock.h"
 #include "app/PrivateFolder.h"
 #include "app/Program.h"
 #include "check/PackageCheck.h"
@@ -67,6 +69,12 @@ int main(int argc, char** argv) {
                                std::cerr);
   if (options.Check)
     return CheckPackage(options.PackageFolder, options.ScriptArgument, std::cout, std::cerr);
+  // A --demo run shows what the check finds; the check needs the run's state to itself, and
+  // the package as the run reads it: an archive once it is claimed and unpacked.
+  if (options.Demo)
+    SetOnPackageClaimed([script = options.ScriptArgument] {
+      PrepareDemoFindings(std::filesystem::path(ProgramPath()).parent_path().string(), script);
+    });
   if (UseWindow(options)) return EndRun(RunWindow(options, argc, argv));
 #ifdef STOWMASTER_HAVE_TUI
   if (options.Console || InputCanAnswer()) {

@@ -50,7 +50,7 @@ std::unique_ptr<TMainForm> CreateMainWindow() {
   SetLoaderSettingSource({FirmwareLoaderSetting, PackageNamesFirmwareLoader});
   SetTemporaryFolderRule([](const std::string& packageFolder) {
     const TTemporaryFolder package{packageFolder, packageFolder};
-    if (FolderTakesFiles(packageFolder)) return package;
+    if (PackageFolderTakesOwnFiles(packageFolder)) return package;
     const std::string fallback = FallbackStateFolder(packageFolder);
     return fallback.empty() ? package : TTemporaryFolder{fallback, FallbackBaseOf(fallback)};
   });

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "app/ArchivePackage.h"
 #include "app/Program.h"
 
 const char* const kPackageBusyMessage = "Stowmaster is already running for this package";
@@ -16,11 +17,11 @@ const char* const kPackageUnlockableMessage =
 namespace {
 TFolderLockCall lockCall = &flock;
 bool unlockable = false;
-}  // namespace
+std::function<void()> onClaimed;
 
-bool LockPackageFolder(const std::string& folder) {
+bool LockOpened(const char* path, int flags) {
   // Close-on-exec: a program the run starts must not keep the package claimed after we end.
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(path, flags | O_CLOEXEC);
   if (fd < 0) return true;
   int result;
   do {
@@ -32,8 +33,18 @@ bool LockPackageFolder(const std::string& folder) {
   close(fd);
   return !busy;
 }
+}  // namespace
+
+bool LockPackageFolder(const std::string& folder) {
+  return LockOpened(folder.c_str(), O_RDONLY | O_DIRECTORY);
+}
+
+bool LockPackageArchive(const std::string& archive) {
+  return LockOpened(archive.c_str(), O_RDONLY);
+}
 
 bool LockProgramPackage() {
+  if (!ProgramArchiveIdentity().empty()) return LockPackageArchive(ProgramArchiveIdentity());
   return LockPackageFolder(std::filesystem::path(ProgramPath()).parent_path().string());
 }
 
@@ -43,4 +54,20 @@ bool PackageFolderUnlockable() {
 
 void SetFolderLockCall(TFolderLockCall call) {
   lockCall = call != nullptr ? call : &flock;
+}
+
+TPackageClaim ClaimProgramPackage(std::string& refusal) {
+  if (!LockProgramPackage()) {
+    refusal = kPackageBusyMessage;
+    return TPackageClaim::Busy;
+  }
+  // Unpacked only once the package is this run's: a second run leaves the first one's alone.
+  if (!ProgramArchive().empty()) refusal = UnpackProgramArchive();
+  if (!refusal.empty()) return TPackageClaim::Refused;
+  if (onClaimed) onClaimed();
+  return TPackageClaim::Claimed;
+}
+
+void SetOnPackageClaimed(std::function<void()> work) {
+  onClaimed = std::move(work);
 }

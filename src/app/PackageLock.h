@@ -22,7 +22,6 @@ extern const char* const kPackageUnlockableMessage;
 using TFolderLockCall = int (*)(int fd, int operation);
 void SetFolderLockCall(TFolderLockCall call);
 
-
 // Work that needs the package as the run reads it, done once it is claimed (and, for an
 // archive, unpacked), before the window is made.
 void SetOnPackageClaimed(std::function<void()> work);

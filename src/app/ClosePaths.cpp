@@ -1,6 +1,7 @@
 #include "app/ClosePaths.h"
 
 #include "app/RunState.h"
+#include "receiver/FileActions.h"
 #include "receiver/LoaderEndings.h"
 #include "receiver/ReceiverLink.h"
 #include "settings/LogFile.h"
@@ -12,6 +13,7 @@
 void WaitForWorkUnderWay() {
   WaitForLoaderBeforeEnding();
   WaitUntil([] { return ReceiverRun.CopyFinished; });
+  FinishCopyUnderWay();
 }
 
 void CloseProgram() {
@@ -29,6 +31,14 @@ void EndFromOutside() {
   MainForm->AYS->Hide();
   MainForm->CloseWithoutAsking();
   ExitProcess(1);
+}
+
+void EndOnTerminationSignal() {
+  if (RunState.Closing) {
+    CancelCopyUnderWay();
+    return;
+  }
+  EndFromOutside();
 }
 
 void ShutDown(bool& canClose) {

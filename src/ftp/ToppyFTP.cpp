@@ -60,13 +60,17 @@ bool TToppyFTP::KeepConnectionAlive() {
 // The firmware folder takes a file only under its own ".tfd" name and flashes it as it arrives:
 // no temporary name, no rename, nothing deleted first.
 bool TToppyFTP::LoadNewFirmware(const std::string& path) {
+  return LoadNewFirmwareFrom(path, path);
+}
+
+bool TToppyFTP::LoadNewFirmwareFrom(const std::string& source, const std::string& path) {
   leftBehind_.clear();
   const std::string name = LocalLeafName(path);
   if (HoldsHash(path) || name.empty()) return false;
   if (!ChangeToParentDir(kFirmwareFolder)) return false;
   bool loaded = false;
   try {
-    loaded = client_.PutFileAwaitingReply(path, name, kFlashReplyWait);
+    loaded = client_.PutFileAwaitingReply(source, name, kFlashReplyWait);
   } catch (...) {
     EndOfFlash();
     throw;

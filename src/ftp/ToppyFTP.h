@@ -23,6 +23,9 @@ class TToppyFTP {
   bool CloseComms();
   bool ResetToppy();
   bool LoadNewFirmware(const std::string& path);
+  // The same for a file the caller opened: source reads it (a path of the opened file), while
+  // path, as written, gives its name and the "#" test.
+  bool LoadNewFirmwareFrom(const std::string& source, const std::string& path);
   bool MkDir(const std::string& path);
   bool FileExists(const std::string& path);
   bool DirectoryExists(const std::string& path);

@@ -12,6 +12,7 @@
 #include "receiver/ReceiverRunState.h"
 #include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
+#include "toolkit/LocalHandles.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
 #include "util/Delay.h"
@@ -65,9 +66,16 @@ void HandOverByUsb(const std::string& path) {
 void HandOverByFtp(const std::string& path) {
   ShowProgressMsg("Firmware download initiated", false, DisplayRun.MsgTime);
   if (ReceiverRun.TestMode) return;
+  // The file sent is the one opened inside the package, whatever its name leads to meanwhile.
+  const auto file = OpenLocalSourceBeneath(path, ReceiverRun.AppDir);
   const auto loaded = Shielded(
       kHandOverFailure, std::optional<bool>(),
-      [&] { return std::optional<bool>(FtpLink().LoadNewFirmware(SystemPath(path))); }, true);
+      [&] {
+        if (!file) return std::optional<bool>(false);
+        return std::optional<bool>(
+            FtpLink().LoadNewFirmwareFrom(file->ProcPath(), SystemPath(path)));
+      },
+      true);
   if (loaded == false) ShowFailure("Firmware download failure");
 }
 

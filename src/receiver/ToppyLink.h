@@ -42,6 +42,12 @@ class TToppyLink {
   // Copies up or down: exactly one of the paths is a receiver path. The copy's end is the run's
   // CopyFinished (and CopyFailed), set by the link when it is over.
   virtual bool Copy(const std::string& source, const std::string& destination) = 0;
+  // Whether the link copies to or from a local path written so (before it is opened): over FTP
+  // a "#" anywhere in it refuses the copy.
+  virtual bool TakesLocalPath(const std::string&) const { return true; }
+  // Stops the copy under way, which then ends as failed; false when nothing was stopped (a link
+  // whose copy is over when its call returns has nothing to stop).
+  virtual bool CancelCopy() { return false; }
   // Percent done of the copy under way.
   virtual int CopyProgress() = 0;
   // The copy wait blocks between two looks at the percentage until an event or a poll tick;

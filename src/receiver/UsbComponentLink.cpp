@@ -43,6 +43,7 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     return receiver_->CopyFile(source, destination);
   }
   int CopyPercent() override { return receiver_->CopyPercent(); }
+  bool CancelCopy() override { return receiver_->CancelCopy(); }
   std::optional<uint64_t> FreeSpace() override {
     uint64_t bytes = 0;
     if (!receiver_->FreeSpace(bytes)) return std::nullopt;

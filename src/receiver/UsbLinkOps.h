@@ -35,6 +35,8 @@ class TUsbLinkOps {
   virtual bool CopyFile(const std::string& source, const std::string& destination) = 0;
   // Percent done of the transfer under way.
   virtual int CopyPercent() = 0;
+  // Stops the copy under way; its end comes as a failure. False when nothing was stopped.
+  virtual bool CancelCopy() { return false; }
   // The receiver's free space in bytes; nothing when it reports none.
   virtual std::optional<uint64_t> FreeSpace() { return std::nullopt; }
   // Where the last upload left its whole new file when the link was cut after the old file was

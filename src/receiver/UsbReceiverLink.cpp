@@ -64,6 +64,7 @@ class TUsbReceiverLink final : public TToppyLink {
   }
   int CopyProgress() override;
   bool PollsCopyProgress() const override { return true; }
+  bool CancelCopy() override { return UsbLink() != nullptr && UsbLink()->CancelCopy(); }
   std::optional<uint64_t> FreeSpace() override {
     if (UsbLink() == nullptr) return std::nullopt;
     return UsbLink()->FreeSpace();

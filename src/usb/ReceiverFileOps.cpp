@@ -168,6 +168,10 @@ bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& d
   return started;
 }
 
+bool TTopfieldReceiver::CancelCopy() {
+  return transferRunning_ && library_->UsbTaskCancel();
+}
+
 int TTopfieldReceiver::CopyPercent() const {
   if (!connected_) return 0;
   return std::clamp(library_->UsbTaskGetPercent(), 0, 100);

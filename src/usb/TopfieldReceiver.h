@@ -132,6 +132,9 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // it holds for that one call only.
   void KnowUploadEntries(TEntryLookup known) { knownEntries_ = std::move(known); }
   int CopyPercent() const;
+  // Stops the transfer under way (the library cancels it on the receiver and switches turbo
+  // off); its end notice then reports a failure. False when none runs.
+  bool CancelCopy();
   // The free space the receiver reports, in bytes, retried as a listing is; false when it
   // reports none.
   bool FreeSpace(uint64_t& bytes);

@@ -192,6 +192,10 @@ bool TUsbLibrary::UsbTaskFileReceive(const std::string& localPath, const std::st
          fn_.UsbTaskFileReceive(localPath.c_str(), receiverPath.c_str(), window, itemId) != 0;
 }
 
+bool TUsbLibrary::UsbTaskCancel() const {
+  return fn_.UsbTaskCancel && fn_.UsbTaskCancel() != 0;
+}
+
 int TUsbLibrary::UsbTaskGetPercent() const {
   return fn_.UsbTaskGetPercent ? fn_.UsbTaskGetPercent() : 0;
 }

@@ -75,6 +75,8 @@ class TUsbLibrary {
   bool UsbTaskFileReceive(const std::string& localPath, const std::string& receiverPath,
                           const StowmasterMessageWindow* window, uint32_t itemId) const;
   int UsbTaskGetPercent() const;
+  // Asks the running transfer to stop; it then ends with a failure notice.
+  bool UsbTaskCancel() const;
 
  private:
   TUsbFunctions fn_;

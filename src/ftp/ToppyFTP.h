@@ -53,7 +53,7 @@ class TToppyFTP {
   void WhenForgetting(std::function<void()> handler) { onForget_ = std::move(handler); }
 
   // Where the last upload left its whole new file because the old file was deleted but the new
-  // one could not take its name ("#:\ProgramFiles\A.tap.~sm"); empty when it did not.
+  // one could not take its name ("#:\ProgramFiles\A.tap.q7Rk2Z.~sm"); empty when it did not.
   const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
 
  private:
@@ -72,6 +72,11 @@ class TToppyFTP {
   bool TakeTargetsPlace(const std::string& source, const std::string& temporary,
                         const std::string& remote);
   TRename RenameOver(const std::string& temporaryName, const std::string& name);
+  bool PutInPlace(const std::string& source, const std::string& temporary,
+                  const std::string& remote);
+  void NoteLeftBehind(const std::string& temporary);
+  bool HeldListingShows(const std::string& folder, const std::string& path) const;
+  bool FreshListingShows(const std::string& name);
   bool DeleteQuietly(const std::string& name);
 
   TFtpClient& client_;

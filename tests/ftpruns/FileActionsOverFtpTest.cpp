@@ -236,7 +236,7 @@ TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsS
   EXPECT_EQ(LogFrom(expected.front()), expected);
   EXPECT_EQ(Read(OnDisk("firmware/New.tfd")), firmware);
   // Under a temporary name first, then renamed: the firmware folder never shows half a file.
-  EXPECT_EQ(Journaled("STOR /firmware/New.tfd.~sm"), 1);
+  EXPECT_EQ(Journaled("STOR /firmware/New.tfd.TAG.~sm"), 1);
   EXPECT_EQ(Journaled("RNTO New.tfd"), 1);
   EXPECT_EQ(Journaled("SITE REBOOT"), 1);
   EXPECT_EQ(Outcome(), "All done");
@@ -269,7 +269,7 @@ TEST_P(FirmwareRefusedTest, FailsThatStepAndTheRunGoesOn) {
   EXPECT_EQ(Lines(log.begin(), log.begin() + std::min(log.size(), expected.size())), expected);
   EXPECT_TRUE(Logged("Sorry - not completed satisfactorily"));
   EXPECT_FALSE(fs::exists(OnDisk("firmware/New.tfd")));
-  EXPECT_EQ(Journaled("STOR /firmware/New.tfd.~sm"), 0);
+  EXPECT_EQ(Journaled("STOR /firmware/New.tfd.TAG.~sm"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -297,10 +297,10 @@ TEST_F(FileActionsOverFtpTest, TestModeWorksInItsOwnFolderAndLeavesTheReceiverAl
 
   EXPECT_TRUE(fs::is_directory(OnDisk("TProgramFiles")));
   // Made when the link opened, before the first statement ran.
-  const Lines journal = server->Journal();
+  const Lines journal = Journal();
   const auto made = std::find(journal.begin(), journal.end(), "MKD TProgramFiles");
   EXPECT_NE(made, journal.end());
-  EXPECT_LT(made, std::find(journal.begin(), journal.end(), "STOR /TProgramFiles/A.tap.~sm"));
+  EXPECT_LT(made, std::find(journal.begin(), journal.end(), "STOR /TProgramFiles/A.tap.TAG.~sm"));
   const Lines expected = {
       "About to process line: CopyFile: A.tap to #:\\TProgramFiles\\",
       "Checking that directory \"#:\\TProgramFiles\" exists",

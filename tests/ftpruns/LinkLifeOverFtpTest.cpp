@@ -177,7 +177,7 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
   if (c.Way == TWay::Up) {
     PackageFile("Source/Big.tap", big);
     std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << goodOld;
-    CutDuring("STOR /ProgramFiles/Big.tap.~sm");
+    CutDuring("STOR /ProgramFiles/Big.tap.TAG.~sm");
     RunThenJoin("CopyFile: Big.tap to \\ProgramFiles\\\r\nMkDir: \\ProgramFiles\\After\r\n");
     reported = {"Checking that directory \"#:\\ProgramFiles\" exists",
                 "Copying \"Big.tap\" to \"#:\\ProgramFiles\\Big.tap\"", kLost,
@@ -186,7 +186,7 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
     std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << across;
     fs::create_directories(OnDisk("ProgramFiles/Sub"));
     std::ofstream(OnDisk("ProgramFiles/Sub/Big.tap"), std::ios::binary) << goodOld;
-    CutDuring("STOR /ProgramFiles/Sub/Big.tap.~sm");
+    CutDuring("STOR /ProgramFiles/Sub/Big.tap.TAG.~sm");
     RunThenJoin(
         "CopyFile: #:\\ProgramFiles\\Big.tap to \\ProgramFiles\\Sub\\\r\n"
         "MkDir: \\ProgramFiles\\After\r\n");
@@ -226,8 +226,9 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
 
   if (c.Way == TWay::Up) {
     EXPECT_TRUE(Read(OnDisk("ProgramFiles/Big.tap")) == goodOld);
-    std::error_code error;
-    EXPECT_LT(fs::file_size(OnDisk("ProgramFiles/Big.tap.~sm"), error), big.size())
+    const Lines left = TemporariesOnDisk("ProgramFiles", "Big.tap");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_LT(fs::file_size(OnDisk("ProgramFiles/" + left.front())), big.size())
         << "cut off while under way";
   } else if (c.Way == TWay::Across) {
     EXPECT_TRUE(Read(OnDisk("ProgramFiles/Sub/Big.tap")) == goodOld);

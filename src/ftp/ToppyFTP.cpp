@@ -302,12 +302,10 @@ std::string TToppyFTP::TakeLinkFailure() {
 }
 // Held above, so read afresh here, in the folder a command of the statement may have left
 // current.
-std::optional<std::vector<std::string>> TToppyFTP::ListingOfFolder(const std::string& path) {
+const std::vector<std::string>* TToppyFTP::ListingOfFolder(const std::string& path) {
   const std::string receiverPath = UseBackslashes(path);
   memory_.DropListing(FtpFolderOf(receiverPath));
-  const std::vector<std::string>* listing = ListingOf(receiverPath);
-  if (listing == nullptr) return std::nullopt;
-  return *listing;
+  return ListingOf(receiverPath);
 }
 
 void TToppyFTP::ForgetAll() {

@@ -36,8 +36,9 @@ class TToppyFTP {
   // file name (holding a separator, "." or "..") are left out.
   std::vector<std::string> MatchingFiles(const std::string& path);
   // A fresh listing of the path's folder, its lines ("D: {name}", "F: {name}") as FileExists
-  // and DirectoryExists read them; nothing when that folder cannot be made the current one.
-  std::optional<std::vector<std::string>> ListingOfFolder(const std::string& path);
+  // and DirectoryExists read them, held by the link until it next changes what it holds; null
+  // when that folder cannot be made the current one.
+  const std::vector<std::string>* ListingOfFolder(const std::string& path);
 
   bool ChangeToParentDir(const std::string& path);
 

@@ -101,16 +101,16 @@ TFtpPath FtpPathOf(const std::string& path) {
   return split;
 }
 
-std::optional<std::vector<TListedEntry>> EntriesOfLines(
-    const std::optional<std::vector<std::string>>& lines) {
-  if (!lines) return std::nullopt;
+// The listing's names are already as they are shown, so each is held once.
+std::optional<std::vector<TListedEntry>> EntriesOfLines(const std::vector<std::string>* lines) {
+  if (lines == nullptr) return std::nullopt;
   std::vector<TListedEntry> entries;
   entries.reserve(lines->size());
   for (const std::string& line : *lines) {
     const bool folder = StartsWith(line, kFolderLine);
     if (!folder && !StartsWith(line, kFileLine)) continue;
-    const std::string name = line.substr(kFileLine.size());
-    entries.push_back(TListedEntry{name, name, folder ? FileAttr::kDirectory : 0u, {}});
+    entries.push_back(
+        TListedEntry{line.substr(kFileLine.size()), {}, folder ? FileAttr::kDirectory : 0u, {}});
   }
   return entries;
 }
@@ -177,7 +177,7 @@ std::optional<std::vector<std::string>> HeldMatchingFiles(TUsbLinkOps& usb,
   std::vector<std::string> names;
   if (limit == 0) return names;
   ForEachUsbMatch(*listing, split.Name, kNotPlainFile, [&](const TListedEntry& entry) {
-    names.push_back(entry.ShownName);
+    names.push_back(entry.Shown());
     return names.size() < limit;
   });
   return names;

@@ -6,10 +6,12 @@
 // One entry of a receiver folder as a link listed it.
 struct TListedEntry {
   std::string Name;        // as the receiver sent it: what names and patterns are matched against
-  std::string ShownName;   // as the program writes it in paths, the log and on the screen
+  std::string ShownName;   // as the program writes it in paths, the log and on the screen;
+                           // empty when that is Name itself
   uint32_t Attr = 0;       // attribute bits; a folder (and "..") carries 0x10
   std::string Unreadable;  // why a search that reaches this entry fails; empty when it does not
   bool IsFolder() const { return (Attr & 0x10) != 0; }
+  const std::string& Shown() const { return ShownName.empty() ? Name : ShownName; }
 };
 
 // What the listing a statement holds says of a name in an upload's folder. Unknown: the upload

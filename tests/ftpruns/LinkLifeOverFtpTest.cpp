@@ -315,6 +315,22 @@ TEST_F(LinkLifeOverFtpTest, AStalledListingFailsTheCheck) {
   EXPECT_TRUE(ReceiverRun.InstallFailed);
 }
 
+// A listing longer than the client reads: the cause line says so, before the failure messages
+// that the check gives after the log-on.
+TEST_F(LinkLifeOverFtpTest, AListingOverTheLimitSaysSoBeforeTheFailure) {
+  StartServer("long_root_listing");
+  Run("Title: Long\r\n"
+      "MkDir: \\ProgramFiles\\Never\r\n");
+  SCOPED_TRACE(Dump());
+
+  const Lines expected = {"Successfully logged onto server",
+                          "The folder listing of \"/\" is over 16 MiB - Stowmaster cannot read it",
+                          "DirectoryExists exception failure", kToppyFailure};
+  EXPECT_EQ(LogFrom(expected.front()), expected);
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Never")));
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
+}
+
 struct TFailureCase {
   const char* Name;
   std::string Port;

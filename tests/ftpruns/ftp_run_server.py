@@ -14,7 +14,8 @@ connection of RETR comes from 127.0.0.2, as a third host's would; the others as 
 "disk_full" (every STOR is refused with 552, as a full disk's server answers), "read_only"
 (the user may list and download but not change anything: 550 "Not enough privileges") and
 "no_rnto" (RNFR is answered, every RNTO refused with 550, as by a receiver that will not
-rename) and "meet_at_rename" (an RNFR of a name ending in ".~sm" is answered only once two STORs
+rename), "long_root_listing" (LIST of the root answers 270,000 entries, about 19 MB) and
+"meet_at_rename" (an RNFR of a name ending in ".~sm" is answered only once two STORs
 of such names have come, from any sessions, or after 10 seconds: two runs' uploads are then
 under way together).
 """
@@ -64,6 +65,16 @@ class DiskFullHandler(ReceiverHandler):
 class NoRntoHandler(ReceiverHandler):
     def ftp_RNTO(self, path):
         self.respond('550 Rename failed.')
+
+
+class LongRootListingHandler(ReceiverHandler):
+    def ftp_LIST(self, path):
+        if self.fs.fs2ftp(path) != '/':
+            return ReceiverHandler.ftp_LIST(self, path)
+        line = '-rw-r--r--   1 none     none            12345 Mar  5 21:30 Recording%06d.rec\r\n'
+        data = ''.join(line % i for i in range(270000)).encode('ascii')
+        self.push_dtp_data(data, isproducer=False, cmd='LIST')
+        return path
 
 
 class MeetAtRenameHandler(ReceiverHandler):
@@ -130,6 +141,7 @@ HANDLERS = {
     'disk_full': DiskFullHandler,
     'no_rnto': NoRntoHandler,
     'meet_at_rename': MeetAtRenameHandler,
+    'long_root_listing': LongRootListingHandler,
 }
 
 

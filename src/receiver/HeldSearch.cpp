@@ -39,7 +39,7 @@ void ForEachUsbMatch(const TFolderListing& listing, const std::string& pattern, 
   listing.ForEachCandidate(pattern, [&](const TListedEntry& entry) {
     if (!MatchWildcard(entry.Name, entry.IsFolder() ? folderPattern : pattern)) return true;
     if ((entry.Attr & exclude) != 0) return true;
-    if (!entry.Unreadable.empty()) throw EConvertError(entry.Unreadable);
+    if (!entry.Unreadable().empty()) throw EConvertError(entry.Unreadable());
     return visit(entry);
   });
 }
@@ -101,7 +101,6 @@ TFtpPath FtpPathOf(const std::string& path) {
   return split;
 }
 
-// The listing's names are already as they are shown, so each is held once.
 std::optional<std::vector<TListedEntry>> EntriesOfLines(const std::vector<std::string>* lines) {
   if (lines == nullptr) return std::nullopt;
   std::vector<TListedEntry> entries;
@@ -110,7 +109,7 @@ std::optional<std::vector<TListedEntry>> EntriesOfLines(const std::vector<std::s
     const bool folder = StartsWith(line, kFolderLine);
     if (!folder && !StartsWith(line, kFileLine)) continue;
     entries.push_back(
-        TListedEntry{line.substr(kFileLine.size()), {}, folder ? FileAttr::kDirectory : 0u, {}});
+        TListedEntry{line.substr(kFileLine.size()), folder ? FileAttr::kDirectory : 0u, {}});
   }
   return entries;
 }

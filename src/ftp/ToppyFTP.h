@@ -60,8 +60,10 @@ class TToppyFTP {
   // failure, a keep-alive, a restart, a new connection), so that what is held above goes too.
   void WhenForgetting(std::function<void()> handler) { onForget_ = std::move(handler); }
 
-  // Where the last upload left its whole new file because the old file was deleted but the new
-  // one could not take its name ("#:\ProgramFiles\A.tap.q7Rk2Z.~sm"); empty when it did not.
+  // Where the last upload left its whole new file because it could not put it in the target's
+  // place (the old file was deleted but the new one could not take its name, or the server
+  // would not rename and the plain upload failed too): "#:\ProgramFiles\A.tap.q7Rk2Z.~sm";
+  // empty when it did not.
   const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
 
  private:

@@ -440,24 +440,37 @@ std::string TPocoFtpClient::GetCurrentDirectory() {
   throw EFtpError(lastError_);
 }
 
+// The listing is read line by line as it arrives, so that a long one is never held whole as
+// text beside what is made of it; one over the limit is refused, and the cause says so.
 std::vector<std::string> TPocoFtpClient::ListCurrentDirectory() {
   lastError_.clear();
+  bool tooLong = false;
   try {
-    std::string listing;
-    Session().Transfer("LIST", "", [&listing](StreamSocket& data) {
+    TListingReader reader;
+    std::size_t received = 0;
+    Session().Transfer("LIST", "", [&](StreamSocket& data) {
       std::vector<char> block(64 * 1024);
       for (int n; (n = data.receiveBytes(block.data(), static_cast<int>(block.size()))) > 0;) {
-        listing.append(block.data(), static_cast<std::size_t>(n));
-        if (listing.size() > kMaxListingBytes) throw EFtpError("The folder listing is too long");
+        received += static_cast<std::size_t>(n);
+        tooLong = received > kMaxListingBytes;
+        if (tooLong) throw EFtpError("The folder listing is too long");
+        reader.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
       }
     });
-    listedSizes_.Listed(listing);
-    return ListingLines(listing);
+    reader.Finish();
+    listedSizes_.Listed(reader.TakeSizes());
+    return reader.TakeLines();
   } catch (const ENoFilesFound&) {
-    listedSizes_.Listed("");
+    listedSizes_.Listed(TFileSizes());
     return {};
   } catch (...) {
-    RaiseFailure();
+    const std::string folder = listedSizes_.CurrentFolder();
+    NoteFailure();
+    // The link may have been dropped on the way out, but the listing's length is the cause.
+    if (tooLong)
+      linkFailure_ =
+          "The folder listing of \"" + folder + "\" is over 16 MiB - Stowmaster cannot read it";
+    throw EFtpError(lastError_);
   }
 }
 

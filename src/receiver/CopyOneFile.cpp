@@ -134,8 +134,9 @@ void EndCopyWait() {
   if (DisplayRun.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
 }
 
-// A link cut after the old file was deleted leaves the complete new one under its temporary
-// name: the log says where, so that it can be put right by hand.
+// A copy that could not put its file in the target's place after the old one was deleted (a cut
+// link, or a refused rename whose plain upload failed too) leaves the complete new file under its
+// temporary name: the log says where, so that it can be put right by hand.
 void ReportLeftBehind() {
   const std::string left = ToppyLeftUnderTemporaryName();
   if (!left.empty())

@@ -54,7 +54,7 @@ class TToppyLink {
   // otherwise it waits inside CopyProgress or not at all.
   virtual bool PollsCopyProgress() const { return false; }
   virtual std::optional<uint64_t> FreeSpace() { return std::nullopt; }
-  // Where the last copy up left its whole new file when the link was cut in between.
+  // Where the last copy up left its whole new file when it could not put it in the target's place.
   virtual std::string LeftUnderTemporaryName() { return {}; }
   // What broke the link or refused the work since the last call, as a line for the user (a
   // lost connection, a full disk, denied access); empty when nothing did. Each cause is

@@ -39,8 +39,8 @@ class TUsbLinkOps {
   virtual bool CancelCopy() { return false; }
   // The receiver's free space in bytes; nothing when it reports none.
   virtual std::optional<uint64_t> FreeSpace() { return std::nullopt; }
-  // Where the last upload left its whole new file when the link was cut after the old file was
-  // deleted but before the new one took its name ("#:\ProgramFiles\A.tap.~sm"); empty otherwise.
+  // Where the last upload left its whole new file when it could not put it in the target's place
+  // ("#:\ProgramFiles\A.tap.q7Rk2Z.~sm"); empty otherwise.
   virtual std::string LeftUnderTemporaryName() { return {}; }
   virtual void ResetReceiver() = 0;
   // What broke the link since the last call, as a line for the user (the receiver went away);

@@ -213,7 +213,10 @@ void TTopfieldReceiver::TransferEnd(TWindowMessage& message) {
 void TTopfieldReceiver::EndTransferCutOff() {
   if (!transferRunning_) return;
   transferRunning_ = false;
-  replacement_.reset();  // what was written under the temporary name stays until a later upload
+  // What was written under the temporary name stays: no later upload writes under that name.
+  // After a refused rename it is the whole new file.
+  if (replacement_ && replacement_->Plain) leftBehind_ = replacement_->Temporary;
+  replacement_.reset();
   ReleaseTransferLocks();
   Raise(OnCopyFileFailed);
 }

@@ -87,10 +87,9 @@ bool TTopfieldReceiver::ListFolder(const std::string& folder, std::vector<TListe
     // lookup in the listing.
     try {
       FillRecord(rec, *listing, i, name, listed.Attr);
-      listed.ShownName = std::move(rec.Name);
+      listed.Note(std::move(rec.Name), {});
     } catch (const EConvertError& error) {
-      listed.ShownName = ForeignName(name);
-      listed.Unreadable = error.what();
+      listed.Note(ForeignName(name), error.what());
     }
   }
   return true;

@@ -138,8 +138,9 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // The free space the receiver reports, in bytes, retried as a listing is; false when it
   // reports none.
   bool FreeSpace(uint64_t& bytes);
-  // The internal path under which the last upload left its whole new file because the link was
-  // cut after the old file was deleted; empty when it did not.
+  // The internal path under which the last upload left its whole new file because it could not
+  // put it in the target's place (the link was cut after the old file was deleted, or the plain
+  // upload after a refused rename failed); empty when it did not.
   const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
   bool FolderExists(const std::string& path);
   bool DirectoryIsEmpty(const std::string& path);
@@ -211,14 +212,18 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
     std::string Temporary;
     std::string Source;
     TKnownTarget Known = TKnownTarget::kUnknown;
+    bool Plain = false;  // the rename was refused: the file goes up again under the target's name
   };
   enum class TUploadEnd { kSucceeded, kFailed, kRunning };
   enum class TReplaceOutcome { kReplaced, kTargetKept, kRenameRefused, kLeftBehind };
   std::string PrepareUpload(const std::string& receiverPath, const std::string& source,
                             const TEntryLookup& known);
   bool ClearName(const std::string& path, TKnownTarget known);
+  bool NameTaken(const std::string& path, TKnownTarget known, bool& unlisted);
   bool StartSend(const std::string& receiverPath, const std::string& source);
   TUploadEnd EndUpload(bool transferred);
+  TUploadEnd StartPlainUpload(const TReplacement& job);
+  TUploadEnd EndPlainUpload(const TReplacement& job, bool transferred);
   TReplaceOutcome ReplaceTarget(const TReplacement& job);
   TReplaceOutcome ReplaceKnownTarget(const TReplacement& job);
   TReplaceOutcome RenameIntoPlace(const TReplacement& job);
@@ -242,7 +247,6 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   std::string currentFolder_ = "\\";
   char driveChar_ = '#';
   std::unique_ptr<TReplacement> replacement_;  // set while an upload to a temporary name runs
-  bool renameRefused_ = false;                 // this receiver answered FAIL to a rename
   std::string leftBehind_;
   TEntryLookup knownEntries_;
 

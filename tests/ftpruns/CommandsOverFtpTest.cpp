@@ -40,7 +40,7 @@ class CommandsOverFtpTest : public TFtpRunTest {
 
   // The journal with the data connection's address left out: it changes from run to run.
   Lines Commands() const {
-    Lines commands = server->Journal();
+    Lines commands = Journal();
     for (std::string& command : commands)
       if (command.rfind("PORT ", 0) == 0) command = "PORT";
     return commands;
@@ -63,8 +63,8 @@ TEST_F(CommandsOverFtpTest, AWildcardCopyAsksForEachFolderOnceAndMovesEachFileWi
     expected.push_back(command);
   for (int i = 0; i < kFiles; ++i) {
     const std::string name = Numbered("F", i, ".tap");
-    expected.insert(expected.end(), {"PORT", "STOR /ProgramFiles/Up/" + name + ".~sm",
-                                     "RNFR " + name + ".~sm", "RNTO " + name});
+    expected.insert(expected.end(), {"PORT", "STOR /ProgramFiles/Up/" + name + ".TAG.~sm",
+                                     "RNFR " + name + ".TAG.~sm", "RNTO " + name});
   }
   // Down: the folder test and the search list once each; the listing gives every size, so
   // each file is one transfer.

@@ -22,10 +22,25 @@ TControl* WaitingControl(TMainForm& f) {
 }
 
 namespace {
+constexpr int kKeyY = 'Y', kKeyN = 'N';
+
+// Y and N answer the question on show: the script's Yes/No question, and, with N only, the
+// abort question, where a stray Y must not end the installation.
+void AnswerByLetter(TMainForm& f, int key) {
+  if (f.AYS->Showing()) {
+    if (key == kKeyN) f.AYS_No->Click();
+    return;
+  }
+  if (!f.YesButton->Showing() || !f.NoButton->Showing()) return;
+  (key == kKeyY ? static_cast<TControl*>(f.YesButton) : f.NoButton)->Click();
+}
+
 void KeyForTheScreen(TMainForm& f, int key) {
   // On the splash every key only leaves it.
   if (f.StartLabel->Showing()) return;
-  if (key == VK_RETURN && !f.AYS->Showing()) {
+  if (key == kKeyY || key == kKeyN) {
+    AnswerByLetter(f, key);
+  } else if (key == VK_RETURN && !f.AYS->Showing()) {
     if (TButton* button = WaitingButton(f)) button->Click();
   } else if (key == VK_ESCAPE) {
     if (f.AYS->Showing())
@@ -39,8 +54,7 @@ void KeyForTheScreen(TMainForm& f, int key) {
 void KeyDown(int key) {
   RunState.StartClicked = key;
   if (key == VK_F1) RecordF1Press();
-  if ((key == VK_RETURN || key == VK_ESCAPE) && MainForm != nullptr)
-    KeyForTheScreen(*MainForm, key);
+  if (MainForm != nullptr) KeyForTheScreen(*MainForm, key);
 }
 
 void ClickStart() {

@@ -4,7 +4,8 @@
 # and dpkg-buildflags, whose hardening flags the build uses; the shlibdeps step runs `file` to
 # tell which installed files are programs and libraries; lintian, appstream, desktop-file-utils,
 # mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP client that
-# bench/ftp_statements measures the program against.)
+# bench/ftp_statements measures the program against; xvfb is the headless X server that the
+# window tests start the program on, and tmux the terminal that the terminal tests run it in.)
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,7 @@ packages=(
   xdg-utils dpkg-dev file
   lintian appstream desktop-file-utils mandoc man-db
   lftp
+  xvfb tmux
 )
 
 missing=()

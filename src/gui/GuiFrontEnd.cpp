@@ -10,6 +10,7 @@
 #include "app/PackageLock.h"
 #include "app/Program.h"
 #include "gui/ControlWidgets.h"
+#include "gui/DisplayProbe.h"
 #include "gui/OutsideEndings.h"
 #include "gui/PackageChooser.h"
 #include "gui/QtEventLoop.h"
@@ -47,6 +48,7 @@ void UseQtFontMetrics() {
 
 int RunWindow(const TProgramOptions& options, int argc, char** argv) {
   QApplication application(argc, argv);
+  ReleaseDisplayCheck();
   QApplication::setApplicationName("Stowmaster");
   if (IsMenuStart(options) && !ChoosePackageFolder()) return 2;
   if (!LockProgramPackage()) {

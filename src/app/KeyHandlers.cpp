@@ -18,6 +18,8 @@ TControl* WaitingControl(TMainForm& f) {
   if (f.StartLabel->Showing()) return f.StartLabel;
   // No is the safe answer to the abort question, as Escape's is.
   if (f.AYS->Showing()) return f.AYS_No;
+  // The FTP screen is there to be filled in: it starts in the first address field.
+  if (f.FtpSettings->Showing() && f.ContinueButton->Showing()) return f.IPA1;
   return WaitingButton(f);
 }
 

@@ -10,6 +10,7 @@ class TMainForm;
 // question; on the abort question only N acts, as its No.
 void KeyDown(int key);
 void ClickStart();
-// The control the screen on show waits for: the start label, No on the abort question, or the
-// button that Return presses; null when the screen waits for none.
+// The control the screen on show waits for: the start label, No on the abort question, the
+// first address field of the FTP screen, or the button that Return presses; null when the
+// screen waits for none.
 TControl* WaitingControl(TMainForm& f);

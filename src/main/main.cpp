@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <climits>
-#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/Program.h"
+#include "app/ProgramLocale.h"
 #include "check/PackageCheck.h"
 #include "gui/DisplayProbe.h"
 #include "gui/GuiFrontEnd.h"
@@ -44,8 +44,7 @@ std::string ExecutablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The log's date and time follow the user's own formats; numbers keep the C locale's point.
-  std::setlocale(LC_TIME, "");
+  UseProgramLocale();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   TProgramOptions options;
   const int status =

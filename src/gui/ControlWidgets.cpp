@@ -379,9 +379,17 @@ TControlWidgets::~TControlWidgets() {
   delete window_;
 }
 
+namespace {
+// Whether a sibling is drawn beneath another.
+bool StackedBelow(QWidget* widget, QWidget* other) {
+  const auto siblings = widget->parentWidget()->children();
+  return siblings.indexOf(widget) < siblings.indexOf(other);
+}
+}  // namespace
+
 // Labels and pictures are drawn on their parent's surface: beneath every control that has a
 // window of its own, and among themselves in the order they were made. A label drawn over a
-// sibling lies just above it instead.
+// sibling lies just above it instead, and beneath the buttons beside it.
 void TControlWidgets::StackDrawnControls(const TControl& parent) {
   const auto& children = parent.Children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -397,6 +405,13 @@ void TControlWidgets::StackDrawnControls(const TControl& parent) {
     if (label == nullptr || below == nullptr) continue;
     label->stackUnder(below);
     below->stackUnder(label);
+    // Buttons that came beneath it with the sibling stay above it, whole and clickable.
+    for (const auto& other : children) {
+      QWidget* button = other->Kind() == TControlKind::Button ? WidgetOf(*other) : nullptr;
+      if (button == nullptr || !StackedBelow(button, label)) continue;
+      button->stackUnder(label);
+      label->stackUnder(button);
+    }
   }
 }
 

@@ -100,6 +100,13 @@ TEST_P(ScreenshotsTest, EveryScreenOfTheExamplePackage) {
        [&] {
          f.ServerName->SetText("toppy-slug");
          Picture("ftp-settings");
+         f.IPA3->SetText("300");
+         f.ContinueButton->Click();
+       }},
+      {[&] { return f.FtpLabel->Showing(); },
+       [&] {
+         Picture("ftp-correction");
+         f.IPA3->SetText("1");
          f.ContinueButton->Click();
        }},
       // The first question gets Yes, after a look at the abort question; the second gets No.
@@ -123,7 +130,7 @@ TEST_P(ScreenshotsTest, EveryScreenOfTheExamplePackage) {
   Picture("finished");
   EXPECT_EQ(taken,
             (std::vector<std::string>{"splash", "script-choice", "connection", "ftp-settings",
-                                      "question", "abort-question", "finished"}));
+                                      "ftp-correction", "question", "abort-question", "finished"}));
   EXPECT_FALSE(ReceiverRun.InstallFailed);
 }
 

@@ -29,6 +29,16 @@ std::string Bar(int percent, int width) {
          std::string(static_cast<std::size_t>(width - filled), '-') + "]";
 }
 
+// A choice "  1) text" wraps with its text's left edge.
+int HangingIndent(const std::string& line) {
+  const std::size_t text = line.find_first_not_of(' ');
+  if (text == std::string::npos) return 0;
+  const std::size_t close = line.find(") ", text);
+  const bool numbered = close != std::string::npos && close > text &&
+                        line.find_first_not_of("0123456789", text) == close;
+  return static_cast<int>(numbered ? close + 2 : text);
+}
+
 bool IsBlank(const TDisplayLine& line) {
   for (const auto& span : line)
     if (!span.Text.empty()) return false;
@@ -252,7 +262,7 @@ void TConsoleView::DrawPrompt() {
   terminal_.SetEcho(!(prompt_ && prompt_->Secret));
   if (!prompt_) return;
   askedSincePane_ = true;
-  for (const auto& line : prompt_->Intro) Permanent(ToDisplay(line));
+  for (const auto& line : prompt_->Intro) Permanent(PlainLine(line), HangingIndent(line));
   if (!Live()) Permanent(ToDisplay(prompt_->Label));
 }
 

@@ -176,5 +176,10 @@ TEST(WindowStartTest, EveryStartOnAnXServerWithoutOtherClientsOpensTheWindow) {
     statuses.push_back(StartAndEnd(program, scratch.Path() / "package", environment));
   EXPECT_EQ(statuses, std::vector<int>(kStarts, 1))
       << "1: the window came up and the run was ended from outside; -1: the program aborted";
-  EXPECT_TRUE(scratch.Exists("package/Window Start_log.txt"));
+  // The run ended as from outside writes its log, under the package's title once the script
+  // has been read, else under the window's first title.
+  bool logged = false;
+  for (const auto& entry : fs::directory_iterator(scratch.Path() / "package"))
+    logged = logged || entry.path().filename().string().ends_with("_log.txt");
+  EXPECT_TRUE(logged);
 }

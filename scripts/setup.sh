@@ -5,7 +5,8 @@
 # tell which installed files are programs and libraries; lintian, appstream, desktop-file-utils,
 # mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP client that
 # bench/ftp_statements measures the program against; xvfb is the headless X server that the
-# window tests start the program on, and tmux the terminal that the terminal tests run it in.)
+# window tests start the program on, tmux the terminal that the terminal tests run it in, and
+# locales holds the locale sources from which the locale test makes a German locale of its own.)
 set -euo pipefail
 
 packages=(
@@ -18,7 +19,7 @@ packages=(
   xdg-utils dpkg-dev file
   lintian appstream desktop-file-utils mandoc man-db
   lftp
-  xvfb tmux
+  xvfb tmux locales
 )
 
 missing=()

@@ -50,7 +50,8 @@ class LocaleTest : public TProgramRunTest {
     fs::create_directories(locales);
     const std::string make =
         "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "needs localedef and the de_DE source";
+    if (std::system(make.c_str()) != 0)
+      GTEST_SKIP() << "needs localedef and the de_DE source (scripts/setup.sh installs locales)";
     KeepSettingsInScratch();
     environment.Set("LOCPATH", locales.string());
     environment.Set("LANG", "de_DE.UTF-8");
@@ -58,7 +59,7 @@ class LocaleTest : public TProgramRunTest {
     environment.Set("LANGUAGE", "de");
     environment.Set("STOWMASTER_SIM_DISK", disk.Path().string());
     fs::create_directories(disk.Path() / "ProgramFiles");
-    fs::copy_file(STOWMASTER_RECEIVER_SIM, package.Path() / "XP.DLL");
+    environment.Set("STOWMASTER_USB_LIBRARY", STOWMASTER_RECEIVER_SIM);
     package.Write("Stowmaster.ini",
                   "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
     WriteScript(

@@ -1,4 +1,8 @@
 // The library's C functions, each a thin call into the engine or a packet routine.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "ByteOrder.h"
 #include "Crc16.h"
 #include "EngineInstance.h"
@@ -27,6 +31,19 @@ int TryDeviceOpen(void) {
 }
 int UsbOpenProblem(void) {
   return TheEngine().OpenProblem();
+}
+void UsbReleaseReceiver(void) {
+  TheEngine().ReleaseReceiver();
+}
+int UsbLockState(char* path, uint32_t size) {
+  std::string text;
+  const int state = TheEngine().SharedLockState(text);
+  if (path != nullptr && size > 0) {
+    const size_t count = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(path, text.data(), count);
+    path[count] = '\0';
+  }
+  return state;
 }
 int GetDeviceVidPid(uint32_t* vendorId, uint32_t* productId) {
   return TheEngine().GetDeviceVidPid(vendorId, productId);

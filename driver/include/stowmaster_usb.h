@@ -51,6 +51,14 @@ enum {
   STOWMASTER_OPEN_PROBLEM_NO_ANSWER = 3      /* it opened but did not answer READY */
 };
 
+/* UsbLockState: the lock the field's USB tools share so that two programs never drive the
+ * receiver at once (an exclusive flock on /tmp/puppy). */
+enum {
+  STOWMASTER_LOCK_NONE = 0,    /* not taken: no receiver opened yet, or a library that takes none */
+  STOWMASTER_LOCK_HELD = 1,    /* held, from the first opening until UsbReleaseReceiver */
+  STOWMASTER_LOCK_BYPASSED = 2 /* its path is no plain file: the receiver is used without it */
+};
+
 /* What a notice carries besides its message number and wParam. Plain data, copied with the
  * notice. */
 typedef struct StowmasterNoticeData {
@@ -96,6 +104,15 @@ STOWMASTER_USB_API int TryDeviceOpen(void);
 /* STOWMASTER_OPEN_PROBLEM_*: why the last opening failed. Not among the functions below that the
  * program must find: a library without it gives no reason. */
 STOWMASTER_USB_API int UsbOpenProblem(void);
+/* The program lets go of the receiver, in whatever state the link is: an opening under way
+ * stops, a running transfer ends (its end notice is posted), the receiver is closed and the
+ * shared lock released, so that another program can take the receiver. A later opening takes
+ * the lock again. Not among the functions the program must find. */
+STOWMASTER_USB_API void UsbReleaseReceiver(void);
+/* STOWMASTER_LOCK_*; the lock's path into path (NUL-terminated when size > 0). A receiver whose
+ * lock another program holds is not opened: UsbOpenProblem gives STOWMASTER_OPEN_PROBLEM_BUSY.
+ * Not among the functions the program must find. */
+STOWMASTER_USB_API int UsbLockState(char* path, uint32_t size);
 STOWMASTER_USB_API int GetDeviceVidPid(uint32_t* vendorId, uint32_t* productId);
 STOWMASTER_USB_API int GetDeviceVersion(uint16_t* version);
 

@@ -62,7 +62,7 @@ LibusbTransport::LibusbTransport() {
 
 LibusbTransport::~LibusbTransport() {
   StopHotplug();
-  Close();
+  Release();
   if (context_ != nullptr) libusb_exit(context_);
 }
 
@@ -137,6 +137,11 @@ OpenResult LibusbTransport::Open(const std::string& name, std::string& openedNam
   libusb_device** list = nullptr;
   libusb_device* device = FindDevice(name, list);
   OpenResult result = OpenResult::kNoDevice;
+  // Another program that holds the field's lock is driving a receiver: it is not opened.
+  if (device != nullptr && !lock_.Take()) {
+    result = OpenResult::kBusy;
+    device = nullptr;
+  }
   if (device != nullptr) {
     libusb_device_handle* handle = nullptr;
     const int opened = libusb_open(device, &handle);
@@ -186,6 +191,23 @@ void LibusbTransport::Close() {
   libusb_close(handle_);
   handle_ = nullptr;
   identity_ = DeviceIdentity{};
+}
+
+void LibusbTransport::Release() {
+  Close();
+  lock_.Release();
+}
+
+LockState LibusbTransport::Lock(std::string& path) const {
+  path = lock_.Path();
+  switch (lock_.Current()) {
+    case SharedLock::State::kHeld:
+      return LockState::kHeld;
+    case SharedLock::State::kBypassed:
+      return LockState::kBypassed;
+    default:
+      return LockState::kNone;
+  }
 }
 
 DeviceIdentity LibusbTransport::Identity() const {

@@ -142,6 +142,32 @@ int Engine::OpenProblem() const {
   return openProblem_;
 }
 
+void Engine::ReleaseReceiver() {
+  abortOpen_.store(true);
+  JoinOpener();
+  control_.cancel.store(true);
+  JoinWorker();
+  {
+    std::lock_guard io(io_);
+    transport_->Release();
+  }
+  std::lock_guard lock(state_);
+  link_ = LinkState::kClosed;
+  deviceName_.clear();
+}
+
+int Engine::SharedLockState(std::string& path) {
+  std::lock_guard io(io_);
+  switch (transport_->Lock(path)) {
+    case LockState::kHeld:
+      return STOWMASTER_LOCK_HELD;
+    case LockState::kBypassed:
+      return STOWMASTER_LOCK_BYPASSED;
+    default:
+      return STOWMASTER_LOCK_NONE;
+  }
+}
+
 bool Engine::IsOpen() const {
   std::lock_guard lock(state_);
   return link_ == LinkState::kOpen;

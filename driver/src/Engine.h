@@ -45,6 +45,11 @@ class Engine final : public DeviceListener, private PacketLink {
   bool GetDeviceVersion(uint16_t* version);
   // Why the last opening failed: STOWMASTER_OPEN_PROBLEM_*.
   int OpenProblem() const;
+  // The program lets go of the receiver in whatever state it is: an opening is stopped, a
+  // transfer ended, the receiver closed and the shared lock released.
+  void ReleaseReceiver();
+  // STOWMASTER_LOCK_*, with the lock's path.
+  int SharedLockState(std::string& path);
 
   bool CommandSend(uint32_t command, const uint8_t* payload, size_t length);
   bool WriteRaw(const uint8_t* data, size_t length);

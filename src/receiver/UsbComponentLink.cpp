@@ -91,6 +91,9 @@ void WireEvents(TTopfieldReceiver& receiver, const std::shared_ptr<TEventHandler
   };
   receiver.OnDeviceBusy = [handler](TTopfieldReceiver& s) { handler->HandleBusy(s); };
   receiver.OnDeviceRemoved = [handler](TTopfieldReceiver& s) { handler->HandleDeviceRemoved(s); };
+  receiver.OnLockBypassed = [handler](TTopfieldReceiver& s, const std::string& path) {
+    handler->HandleLockBypassed(s, path);
+  };
   receiver.OnHandlerError = [handler](TTopfieldReceiver& s, const std::string& message) {
     handler->HandleError(s, message);
   };

@@ -119,6 +119,10 @@ void TEventHandler::HandleError(TTopfieldReceiver&, const std::string& message) 
   ShowProgressMsg(message, true, 5);
 }
 
+void TEventHandler::HandleLockBypassed(TTopfieldReceiver&, const std::string& path) {
+  AddLogLine("\"" + path + "\" is not a plain file - the Toppy is used without the shared lock");
+}
+
 void TEventHandler::WatchForPark() {
   parkWatch_.SetEnabled(true);
 }

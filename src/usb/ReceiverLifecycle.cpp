@@ -42,9 +42,10 @@ TTopfieldReceiver::~TTopfieldReceiver() {
   StopPollTimer();
   ReleaseTransferLocks();
   window_.reset();
-  // The library stays loaded for the process, and with it the open receiver: let it go, so that
-  // another program (the firmware download) can open it.
-  if (connected_) library_->DeviceRemoval(nullptr);
+  // The library stays loaded for the process, and with it the open receiver and the field's
+  // shared lock: both are let go in every state, so that another program (the firmware
+  // download) can open the receiver.
+  if (!library_->ReleaseReceiver() && connected_) library_->DeviceRemoval(nullptr);
 }
 
 void TTopfieldReceiver::StartDeviceNotification() {
@@ -169,6 +170,7 @@ void TTopfieldReceiver::ConnectRequest(TWindowMessage& message) {
     deviceVersion_ = version;
     accepted_ = true;
     SetTurboMode(turboMode_);
+    NoteLockBypassed();
     message.Handled = true;
     // A resumed run may release the component from inside this event; nothing of it is
     // touched afterwards.
@@ -181,6 +183,16 @@ void TTopfieldReceiver::ConnectRequest(TWindowMessage& message) {
   accepted_ = false;
   EndTransferCutOff();
   throw EPvrError("Can not connect to Receiver.", PvrError::kCanNotConnect);
+}
+
+// Said once for the component's life: the receiver is then driven with no guard against
+// another program driving it too.
+void TTopfieldReceiver::NoteLockBypassed() {
+  if (lockBypassNoted_) return;
+  std::string path;
+  if (library_->UsbLockState(path) != STOWMASTER_LOCK_BYPASSED) return;
+  lockBypassNoted_ = true;
+  if (OnLockBypassed) OnLockBypassed(*this, path);
 }
 
 void TTopfieldReceiver::DisconnectNotice(TWindowMessage& message) {

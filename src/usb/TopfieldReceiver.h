@@ -158,6 +158,9 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // An error raised while a window message was handled; it does not reach whoever caused the
   // message.
   TErrorEvent OnHandlerError;
+  // The field's shared lock cannot be used (its path, given, is no plain file): the receiver is
+  // driven without it. Raised once, when a receiver is first accepted.
+  TErrorEvent OnLockBypassed;
 
   // Tells whether a receiver is attached that this user may not open; polling asks it when the
   // library cannot open one. Tests replace it.
@@ -195,6 +198,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   void OnTimer(TWindowMessage& message);
   void ConnectRequest(TWindowMessage& message);
   void DisconnectNotice(TWindowMessage& message);
+  void NoteLockBypassed();
   void TransferEnd(TWindowMessage& message);
   void StartPollTimer();
   void StopPollTimer();
@@ -226,6 +230,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool notificationStarted_ = false;
   bool connected_ = false;
   bool accepted_ = false;  // the identity was read at the last connect
+  bool lockBypassNoted_ = false;
   int pollInterval_ = 1000;
   uint32_t vendorId_ = 0;
   uint32_t productId_ = 0;

@@ -87,6 +87,8 @@ std::shared_ptr<const TUsbLibrary> TUsbLibrary::Load(const std::string& fileName
   functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));
     STOWMASTER_USB_FUNCTIONS(STOWMASTER_LOOKUP)
     STOWMASTER_LOOKUP(UsbOpenProblem)
+    STOWMASTER_LOOKUP(UsbReleaseReceiver)
+    STOWMASTER_LOOKUP(UsbLockState)
 #undef STOWMASTER_LOOKUP
     return std::make_shared<const TUsbLibrary>(functions, true);
   }
@@ -124,6 +126,21 @@ bool TUsbLibrary::TryDeviceOpen() const {
 
 int TUsbLibrary::UsbOpenProblem() const {
   return fn_.UsbOpenProblem ? fn_.UsbOpenProblem() : STOWMASTER_OPEN_PROBLEM_NONE;
+}
+
+bool TUsbLibrary::ReleaseReceiver() const {
+  if (!fn_.UsbReleaseReceiver) return false;
+  fn_.UsbReleaseReceiver();
+  return true;
+}
+
+int TUsbLibrary::UsbLockState(std::string& path) const {
+  path.clear();
+  if (!fn_.UsbLockState) return STOWMASTER_LOCK_NONE;
+  char text[4096] = {};
+  const int state = fn_.UsbLockState(text, sizeof text);
+  path = text;
+  return state;
 }
 
 bool TUsbLibrary::GetDeviceVidPid(uint32_t& vendorId, uint32_t& productId) const {

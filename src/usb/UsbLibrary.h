@@ -23,6 +23,9 @@ struct TUsbFunctions {
 #undef STOWMASTER_ENTRY
   // Looked up as well, but not required: without it, no reason for a failed opening is known.
   decltype(&::UsbOpenProblem) UsbOpenProblem = nullptr;
+  // Likewise: without them an open receiver is let go by DeviceRemoval, and no lock is reported.
+  decltype(&::UsbReleaseReceiver) UsbReleaseReceiver = nullptr;
+  decltype(&::UsbLockState) UsbLockState = nullptr;
 };
 
 // One loaded USB access library. A file stays loaded until the process ends, so notices that
@@ -50,6 +53,11 @@ class TUsbLibrary {
   bool TryDeviceOpen() const;
   // STOWMASTER_OPEN_PROBLEM_*; none when the library cannot tell.
   int UsbOpenProblem() const;
+  // Lets go of the receiver and the field's shared lock, in every state of the link; false when
+  // the library lacks the entry.
+  bool ReleaseReceiver() const;
+  // STOWMASTER_LOCK_*, with the lock's path; none when the library cannot tell.
+  int UsbLockState(std::string& path) const;
   bool GetDeviceVidPid(uint32_t& vendorId, uint32_t& productId) const;
   bool GetDeviceVersion(uint16_t& version) const;
   bool UsbCommandSend(uint32_t command, const uint8_t* payload, uint32_t length) const;

@@ -103,6 +103,10 @@ int UsbTaskFileReceive(const char* localPath, const char* receiverPath,
                        const StowmasterMessageWindow* window, uint32_t itemId) {
   return TheEngine().StartDownload(localPath, receiverPath, window, itemId);
 }
+int UsbTaskFileReceiveSized(const char* localPath, const char* receiverPath,
+                            const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size) {
+  return TheEngine().StartDownload(localPath, receiverPath, window, itemId, size);
+}
 int UsbTaskFileSendPosi(const char*, const char*, const StowmasterMessageWindow*, uint32_t,
                         uint64_t) {
   return 0;

@@ -142,12 +142,20 @@ STOWMASTER_USB_API uint16_t MakeMjd(uint16_t year, uint8_t month, uint8_t day);
 
 /* Background transfers. Nonzero: started; the end comes as WM_COMMAND (wParam = itemId,
  * lParam = STOWMASTER_TRANSFER_SUCCESS or failure) posted to window. One transfer at a time.
- * TURBO is switched on for each transfer and off after it. A receiver keeps the old tail of a
- * file that an upload overwrites: the caller deletes an existing file of that name first. */
+ * TURBO is switched on only for a file of at least 1 MiB, and only when \DataFiles shows no
+ * recording that may be under way (a ".rec" modified within the last 24 hours, or one without a
+ * date); it is switched off again after the transfer, however it ended. A download whose size is
+ * not known goes without turbo. A receiver keeps the old tail of a file that an upload
+ * overwrites: the caller deletes an existing file of that name first. */
 STOWMASTER_USB_API int UsbTaskFileSend(const char* receiverPath, const char* localPath,
                                        const StowmasterMessageWindow* window, uint32_t itemId);
 STOWMASTER_USB_API int UsbTaskFileReceive(const char* localPath, const char* receiverPath,
                                           const StowmasterMessageWindow* window, uint32_t itemId);
+/* As UsbTaskFileReceive, with the file's size as the receiver listed it, for the turbo rule. Not
+ * among the functions the program must find. */
+STOWMASTER_USB_API int UsbTaskFileReceiveSized(const char* localPath, const char* receiverPath,
+                                               const StowmasterMessageWindow* window,
+                                               uint32_t itemId, uint64_t size);
 /* Resuming transfers are not offered: these return 0 and start nothing. */
 STOWMASTER_USB_API int UsbTaskFileSendPosi(const char* receiverPath, const char* localPath,
                                            const StowmasterMessageWindow* window, uint32_t itemId,

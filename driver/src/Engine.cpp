@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "ByteOrder.h"
+#include "TurboRule.h"
 #include "UsbTrace.h"
 
 namespace stowmaster::usb {
@@ -438,17 +441,21 @@ void Engine::DeviceLeft(const std::string& name) {
 bool Engine::StartUpload(const char* receiverPath, const char* localPath,
                          const StowmasterMessageWindow* window, uint32_t itemId) {
   if (receiverPath == nullptr || localPath == nullptr) return false;
-  return StartTransfer(&RunUpload, receiverPath, localPath, window, itemId);
+  struct stat info {};
+  const uint64_t size = stat(localPath, &info) == 0 && S_ISREG(info.st_mode)
+                            ? static_cast<uint64_t>(info.st_size)
+                            : 0;
+  return StartTransfer(&RunUpload, receiverPath, localPath, window, itemId, size);
 }
 
 bool Engine::StartDownload(const char* localPath, const char* receiverPath,
-                           const StowmasterMessageWindow* window, uint32_t itemId) {
+                           const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size) {
   if (receiverPath == nullptr || localPath == nullptr) return false;
-  return StartTransfer(&RunDownload, localPath, receiverPath, window, itemId);
+  return StartTransfer(&RunDownload, localPath, receiverPath, window, itemId, size);
 }
 
 bool Engine::StartTransfer(TransferJob job, std::string first, std::string second,
-                           const StowmasterMessageWindow* window, uint32_t itemId) {
+                           const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size) {
   if (first.empty() || second.empty() || !IsOpen() || gone_.load()) return false;
   bool expected = false;
   if (!running_.compare_exchange_strong(expected, true)) return false;
@@ -457,15 +464,16 @@ bool Engine::StartTransfer(TransferJob job, std::string first, std::string secon
   control_.percent.store(0);
   std::lock_guard lock(state_);
   worker_ = std::thread(&Engine::RunTransfer, this, job, std::move(first), std::move(second),
-                        NoticeWindow(window), itemId);
+                        NoticeWindow(window), itemId, size);
   return true;
 }
 
 void Engine::RunTransfer(TransferJob job, const std::string& first, const std::string& second,
-                         NoticeWindow window, uint32_t itemId) {
+                         NoticeWindow window, uint32_t itemId, uint64_t size) {
   const LinkTimings& t = timings_.link;
-  // Turbo speeds the transfer up; a receiver that refuses it still transfers.
-  const bool turboSent = Send(kTurbo, std::vector<uint8_t>{0, 0, 0, 1}, t.shortMs);
+  // Turbo speeds a large transfer up; a receiver that refuses it still transfers.
+  const bool turboSent =
+      TurboSafe(*this, t, size) && Send(kTurbo, std::vector<uint8_t>{0, 0, 0, 1}, t.shortMs);
   if (turboSent) {
     std::vector<uint8_t> buffer;
     PacketView reply;

@@ -57,8 +57,9 @@ class Engine final : public DeviceListener, private PacketLink {
 
   bool StartUpload(const char* receiverPath, const char* localPath,
                    const StowmasterMessageWindow* window, uint32_t itemId);
+  // size: the file's size as the receiver listed it, 0 when unknown; it decides on turbo.
   bool StartDownload(const char* localPath, const char* receiverPath,
-                     const StowmasterMessageWindow* window, uint32_t itemId);
+                     const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size = 0);
   bool CancelRunningTransfer();
   int Percent() const { return control_.percent.load(); }
   bool TransferRunning() const { return running_.load(); }
@@ -94,9 +95,9 @@ class Engine final : public DeviceListener, private PacketLink {
   void Drain();
 
   bool StartTransfer(TransferJob job, std::string first, std::string second,
-                     const StowmasterMessageWindow* window, uint32_t itemId);
+                     const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size);
   void RunTransfer(TransferJob job, const std::string& first, const std::string& second,
-                   NoticeWindow window, uint32_t itemId);
+                   NoticeWindow window, uint32_t itemId, uint64_t size);
   void JoinWorker();
 
   std::unique_ptr<Transport> transport_;

@@ -59,6 +59,9 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     if (!receiver_->ListFolder(folder, entries, code)) return std::nullopt;
     return entries;
   }
+  void KnowDownloadSize(std::optional<uint64_t> size) override {
+    receiver_->KnowDownloadSize(size);
+  }
   void KnowUploadEntries(TEntryLookup known) override {
     receiver_->KnowUploadEntries(std::move(known));
   }

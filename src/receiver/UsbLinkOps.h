@@ -59,6 +59,9 @@ class TUsbLinkOps {
   // What the next CopyFile, when it is an upload, may take as known about the names in its
   // folder, for that one call.
   virtual void KnowUploadEntries(TEntryLookup /*known*/) {}
+  // The size of the file the next CopyFile, when it is a download, fetches, as a listing showed
+  // it; nothing when unknown. For that one call.
+  virtual void KnowDownloadSize(std::optional<uint64_t> /*size*/) {}
 };
 
 // Makes the USB receiver component with its event handler, wires the component's events to the

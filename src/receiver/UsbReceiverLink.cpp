@@ -60,6 +60,7 @@ class TUsbReceiverLink final : public TToppyLink {
   bool Copy(const std::string& source, const std::string& destination) override {
     TUsbLinkOps& usb = UsbComponent();
     if (IsReceiverSide(destination)) usb.KnowUploadEntries(HeldUploadEntries(usb));
+    if (IsReceiverSide(source)) usb.KnowDownloadSize(HeldFileSize(usb, source));
     return usb.CopyFile(source, destination);
   }
   int CopyProgress() override;

@@ -9,6 +9,7 @@ struct TListedEntry {
   std::string ShownName;   // as the program writes it in paths, the log and on the screen
   uint32_t Attr = 0;       // attribute bits; a folder (and "..") carries 0x10
   std::string Unreadable;  // why a search that reaches this entry fails; empty when it does not
+  uint64_t Size = 0;       // bytes, for a file
   bool IsFolder() const { return (Attr & 0x10) != 0; }
 };
 

@@ -138,6 +138,7 @@ bool TTopfieldReceiver::DeleteFile(const std::string& path) {
 
 bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& dest) {
   const TEntryLookup known = std::exchange(knownEntries_, TEntryLookup());
+  const std::optional<uint64_t> size = std::exchange(knownSize_, std::nullopt);
   // One transfer at a time: the library runs one, and the locks are held for one.
   if (transferRunning_) return false;
   leftBehind_.clear();
@@ -152,8 +153,10 @@ bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& d
   Raise(OnBeforeCopyFile);
   bool started = false;
   if (fromReceiver) {
-    started = library_->UsbTaskFileReceive(dest, receiverPath, window_->Handle(),
-                                           WindowItem::kFileReceive);
+    started = size ? library_->UsbTaskFileReceiveSized(dest, receiverPath, window_->Handle(),
+                                                       WindowItem::kFileReceive, *size)
+                   : library_->UsbTaskFileReceive(dest, receiverPath, window_->Handle(),
+                                                  WindowItem::kFileReceive);
   } else {
     const std::string sendTo = PrepareUpload(receiverPath, source, known);
     started = !sendTo.empty() &&

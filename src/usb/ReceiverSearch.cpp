@@ -88,6 +88,7 @@ bool TTopfieldReceiver::ListFolder(const std::string& folder, std::vector<TListe
     try {
       FillRecord(rec, *listing, i, name, listed.Attr);
       listed.ShownName = std::move(rec.Name);
+      listed.Size = static_cast<uint64_t>(rec.Size);
     } catch (const EConvertError& error) {
       listed.ShownName = ForeignName(name);
       listed.Unreadable = error.what();

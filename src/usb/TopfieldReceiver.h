@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // What the next CopyFile, when it uploads, may take as known about the names in its folder;
   // it holds for that one call only.
   void KnowUploadEntries(TEntryLookup known) { knownEntries_ = std::move(known); }
+  // The size the next CopyFile, when it downloads, may take as the file's; for that one call.
+  void KnowDownloadSize(std::optional<uint64_t> size) { knownSize_ = size; }
   int CopyPercent() const;
   // The free space the receiver reports, in bytes, retried as a listing is; false when it
   // reports none.
@@ -247,6 +250,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool renameRefused_ = false;                 // this receiver answered FAIL to a rename
   std::string leftBehind_;
   TEntryLookup knownEntries_;
+  std::optional<uint64_t> knownSize_;
 
   std::recursive_mutex exchangeLock_;
   std::recursive_mutex deleteLock_;

@@ -89,6 +89,7 @@ std::shared_ptr<const TUsbLibrary> TUsbLibrary::Load(const std::string& fileName
     STOWMASTER_LOOKUP(UsbOpenProblem)
     STOWMASTER_LOOKUP(UsbReleaseReceiver)
     STOWMASTER_LOOKUP(UsbLockState)
+    STOWMASTER_LOOKUP(UsbTaskFileReceiveSized)
 #undef STOWMASTER_LOOKUP
     return std::make_shared<const TUsbLibrary>(functions, true);
   }
@@ -194,6 +195,16 @@ bool TUsbLibrary::UsbTaskFileReceive(const std::string& localPath, const std::st
                                      const StowmasterMessageWindow* window, uint32_t itemId) const {
   return fn_.UsbTaskFileReceive &&
          fn_.UsbTaskFileReceive(localPath.c_str(), receiverPath.c_str(), window, itemId) != 0;
+}
+
+bool TUsbLibrary::UsbTaskFileReceiveSized(const std::string& localPath,
+                                          const std::string& receiverPath,
+                                          const StowmasterMessageWindow* window, uint32_t itemId,
+                                          uint64_t size) const {
+  if (!fn_.UsbTaskFileReceiveSized)
+    return UsbTaskFileReceive(localPath, receiverPath, window, itemId);
+  return fn_.UsbTaskFileReceiveSized(localPath.c_str(), receiverPath.c_str(), window, itemId,
+                                     size) != 0;
 }
 
 int TUsbLibrary::UsbTaskGetPercent() const {

@@ -26,6 +26,7 @@ struct TUsbFunctions {
   // Likewise: without them an open receiver is let go by DeviceRemoval, and no lock is reported.
   decltype(&::UsbReleaseReceiver) UsbReleaseReceiver = nullptr;
   decltype(&::UsbLockState) UsbLockState = nullptr;
+  decltype(&::UsbTaskFileReceiveSized) UsbTaskFileReceiveSized = nullptr;
 };
 
 // One loaded USB access library. A file stays loaded until the process ends, so notices that
@@ -73,6 +74,11 @@ class TUsbLibrary {
                        const StowmasterMessageWindow* window, uint32_t itemId) const;
   bool UsbTaskFileReceive(const std::string& localPath, const std::string& receiverPath,
                           const StowmasterMessageWindow* window, uint32_t itemId) const;
+  // As UsbTaskFileReceive, telling the file's size (for the library's turbo rule); a library
+  // without the entry gets the plain call.
+  bool UsbTaskFileReceiveSized(const std::string& localPath, const std::string& receiverPath,
+                               const StowmasterMessageWindow* window, uint32_t itemId,
+                               uint64_t size) const;
   int UsbTaskGetPercent() const;
 
  private:

@@ -110,7 +110,7 @@ std::optional<std::vector<TListedEntry>> EntriesOfLines(
     const bool folder = StartsWith(line, kFolderLine);
     if (!folder && !StartsWith(line, kFileLine)) continue;
     const std::string name = line.substr(kFileLine.size());
-    entries.push_back(TListedEntry{name, name, folder ? FileAttr::kDirectory : 0u, {}});
+    entries.push_back(TListedEntry{name, folder ? FileAttr::kDirectory : 0u, {}});
   }
   return entries;
 }
@@ -191,7 +191,7 @@ std::optional<std::vector<std::string>> HeldMatchingFiles(TUsbLinkOps& usb,
   std::vector<std::string> names;
   if (limit == 0) return names;
   ForEachUsbMatch(*listing, split.Name, kNotPlainFile, [&](const TListedEntry& entry) {
-    names.push_back(entry.ShownName);
+    names.push_back(entry.Name);
     return names.size() < limit;
   });
   return names;

@@ -40,7 +40,7 @@ bool TFolderListing::HasWildcard(const std::string& pattern) {
 
 void TFolderListing::AddFile(const std::string& name) {
   if (FirstNamed(name, IsFile) != nullptr) return;
-  entries_.push_back(TListedEntry{name, name, 0, {}});
+  entries_.push_back(TListedEntry{name, 0, {}});
   Index(entries_.size() - 1);
 }
 

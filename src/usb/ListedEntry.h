@@ -5,8 +5,7 @@
 
 // One entry of a receiver folder as a link listed it.
 struct TListedEntry {
-  std::string Name;        // as the receiver sent it: what names and patterns are matched against
-  std::string ShownName;   // as the program writes it in paths, the log and on the screen
+  std::string Name;        // byte for byte as the receiver sent it
   uint32_t Attr = 0;       // attribute bits; a folder (and "..") carries 0x10
   std::string Unreadable;  // why a search that reaches this entry fails; empty when it does not
   uint64_t Size = 0;       // bytes, for a file

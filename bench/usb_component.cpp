@@ -1,4 +1,4 @@
-// Times the USB component against the simulator library installed as "XP.DLL": FindFirst and
+// Times the USB component against the simulator library named as the USB library: FindFirst and
 // FindNext over a folder of 10,000 entries (goal: under 20 ms), the same folder parsed into the
 // listing a statement holds and searched there, 50 names looked up and one pattern scanned
 // (goal: under 20 ms), and a 20 MB install at unlimited link rate (goal: 100 MB/s or more).
@@ -100,8 +100,8 @@ int main() {
   fs::create_directories(disk / "ProgramFiles");
   for (int i = 0; i < 10000; ++i)
     std::ofstream(disk / "DataFiles" / ("Recording " + std::to_string(i) + ".rec")) << i;
-  fs::copy_file(RECEIVER_SIM_PATH, package.Path() / "XP.DLL");
-  void* sim = dlopen((package.Path() / "XP.DLL").c_str(), RTLD_NOW | RTLD_LOCAL);
+  setenv(kUsbLibraryVariable, RECEIVER_SIM_PATH, 1);
+  void* sim = dlopen(RECEIVER_SIM_PATH, RTLD_NOW | RTLD_LOCAL);
   auto setDisk = reinterpret_cast<int (*)(const char*)>(dlsym(sim, "SimSetDisk"));
   auto plug = reinterpret_cast<int (*)()>(dlsym(sim, "SimPlug"));
   if (!setDisk || !plug || !setDisk(disk.c_str()) || !plug()) {
@@ -109,7 +109,7 @@ int main() {
     return 2;
   }
   SelectUsbLibrary(false);
-  auto receiver = TTopfieldReceiver::Create(std::vector<std::string>{package.Path().string()});
+  auto receiver = TTopfieldReceiver::Create();
   receiver->StartDeviceNotification();
   if (!receiver->Connected()) {
     std::fprintf(stderr, "no receiver\n");

@@ -84,10 +84,10 @@ TRun RunProgram(const std::string& script, int furtherEntries) {
   package.Write("Stowmaster.cfg", script);
   package.Write("Stowmaster.ini",
                 "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
-  fs::copy_file(RECEIVER_SIM_PATH, package.Path() / "XP.DLL");
   const fs::path trace = home.Path() / "trace.txt";
   const std::vector<std::string> environment{
       "STOWMASTER_SIM_DISK=" + disk.Path().string(),
+      std::string("STOWMASTER_USB_LIBRARY=") + RECEIVER_SIM_PATH,
       std::string("STOWMASTER_SIM_RATE=") + kRate,
       "STOWMASTER_USB_TRACE=" + trace.string(),
       "HOME=" + home.Path().string(),

@@ -3,9 +3,11 @@
 #include <optional>
 
 #include "receiver/ReceiverRunState.h"
+#include "toolkit/LocalFiles.h"
+#include "ui/MessagePanes.h"
 #include "usb/EventHandler.h"
 #include "usb/TopfieldReceiver.h"
-#include "usb/UsbLink.h"
+#include "usb/UsbLibrary.h"
 
 namespace {
 
@@ -116,8 +118,22 @@ std::shared_ptr<TUsbLinkOps> MakeUsbLink(std::shared_ptr<TTopfieldReceiver> rece
   return link;
 }
 
+namespace {
+
+// A package may carry the Windows program's own library under the chosen name. It is never
+// opened, since no code of a package is run; the log says so, for the author who wonders.
+void NotePackageLibraryLeftAlone() {
+  const std::string name = SelectedUsbLibraryName();
+  if (!LocalFileExists(ReceiverRun.AppDir + name)) return;
+  AddLogLine("The package's own \"" + name +
+             "\" was not loaded: Stowmaster uses only its installed USB library");
+}
+
+}  // namespace
+
 std::shared_ptr<TUsbLinkOps> MakeUsbLink() {
-  return MakeUsbLink(TTopfieldReceiver::Create(UsbLibraryFolders(ReceiverRun.AppDir)));
+  NotePackageLibraryLeftAlone();
+  return MakeUsbLink(TTopfieldReceiver::Create());
 }
 
 void InstallUsbLink() {

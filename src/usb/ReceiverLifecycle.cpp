@@ -13,9 +13,8 @@ constexpr uintptr_t kPollTimerId = 1;
 constexpr uint32_t kWmOpenSettled = 0x0400;
 }  // namespace
 
-std::shared_ptr<TTopfieldReceiver> TTopfieldReceiver::Create(
-    const std::vector<std::string>& libraryFolders) {
-  return Create(TUsbLibrary::Load(SelectedUsbLibraryName(), libraryFolders));
+std::shared_ptr<TTopfieldReceiver> TTopfieldReceiver::Create() {
+  return Create(TUsbLibrary::LoadSelected());
 }
 
 std::shared_ptr<TTopfieldReceiver> TTopfieldReceiver::Create(

@@ -70,8 +70,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   using TNotifyEvent = std::function<void(TTopfieldReceiver& sender)>;
   using TErrorEvent = std::function<void(TTopfieldReceiver& sender, const std::string& message)>;
 
-  // Loads the library chosen by SelectUsbLibrary from the first of the folders that holds it.
-  static std::shared_ptr<TTopfieldReceiver> Create(const std::vector<std::string>& libraryFolders);
+  // Works through the library of the next USB link (TUsbLibrary::LoadSelected).
+  static std::shared_ptr<TTopfieldReceiver> Create();
   // Works through the given library (tests build one of their own).
   static std::shared_ptr<TTopfieldReceiver> Create(std::shared_ptr<const TUsbLibrary> library);
   ~TTopfieldReceiver();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -78,22 +79,34 @@ std::shared_ptr<const TUsbLibrary> TUsbLibrary::Load(const std::string& fileName
                                                      const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) {
     const std::string path = InFolder(folder, fileName);
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) continue;
-    void* handle = OpenOnce(path);
-    if (handle == nullptr) continue;
-    TUsbFunctions functions;
-#define STOWMASTER_LOOKUP(name) \
-  functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));
-    STOWMASTER_USB_FUNCTIONS(STOWMASTER_LOOKUP)
-    STOWMASTER_LOOKUP(UsbOpenProblem)
-    STOWMASTER_LOOKUP(UsbReleaseReceiver)
-    STOWMASTER_LOOKUP(UsbLockState)
-    STOWMASTER_LOOKUP(UsbTaskFileReceiveSized)
-#undef STOWMASTER_LOOKUP
-    return std::make_shared<const TUsbLibrary>(functions, true);
+    if (path.empty()) continue;
+    if (auto library = LoadFile(path); library->Loaded()) return library;
   }
   return std::make_shared<const TUsbLibrary>(TUsbFunctions{}, false);
+}
+
+std::shared_ptr<const TUsbLibrary> TUsbLibrary::LoadFile(const std::string& path) {
+  std::error_code error;
+  void* handle = std::filesystem::is_regular_file(path, error) ? OpenOnce(path) : nullptr;
+  if (handle == nullptr) return std::make_shared<const TUsbLibrary>(TUsbFunctions{}, false);
+  TUsbFunctions functions;
+#define STOWMASTER_LOOKUP(name) \
+  functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));
+  STOWMASTER_USB_FUNCTIONS(STOWMASTER_LOOKUP)
+  STOWMASTER_LOOKUP(UsbOpenProblem)
+  STOWMASTER_LOOKUP(UsbReleaseReceiver)
+  STOWMASTER_LOOKUP(UsbLockState)
+  STOWMASTER_LOOKUP(UsbTaskFileReceiveSized)
+#undef STOWMASTER_LOOKUP
+  return std::make_shared<const TUsbLibrary>(functions, true);
+}
+
+std::shared_ptr<const TUsbLibrary> TUsbLibrary::LoadSelected() {
+  const char* named = std::getenv(kUsbLibraryVariable);
+  if (named != nullptr && *named != '\0') {
+    return LoadFile(named);
+  }
+  return Load(SelectedUsbLibraryName(), InstalledUsbLibraryFolders());
 }
 
 std::vector<std::string> TUsbLibrary::MissingEntries() const {

@@ -14,6 +14,9 @@ std::string SelectedUsbLibraryName();
 // works wherever it was unpacked, then the folder the build was configured to install into;
 // last, for the program in the build folder where it was made, the library folder of that build.
 std::vector<std::string> InstalledUsbLibraryFolders();
+// The variable that names one library file to load in place of the installed one, whichever of
+// the two names is chosen: for tests, and for a user who runs a library of their own.
+inline constexpr const char* kUsbLibraryVariable = "STOWMASTER_USB_LIBRARY";
 
 // The entries of the USB access library, looked up by name; an entry the file lacks stays
 // empty.
@@ -38,6 +41,12 @@ class TUsbLibrary {
   // whether a file was found.
   static std::shared_ptr<const TUsbLibrary> Load(const std::string& fileName,
                                                  const std::vector<std::string>& folders);
+  // The library of the next USB link: the file that STOWMASTER_USB_LIBRARY names when it is
+  // set, else the chosen name from the install's library folders. Never a package's own file:
+  // code that came with a package is never run.
+  static std::shared_ptr<const TUsbLibrary> LoadSelected();
+  // Loads the one file; not Loaded() when it is not a regular file or does not load.
+  static std::shared_ptr<const TUsbLibrary> LoadFile(const std::string& path);
   // A library made of the given entries, as a test builds one.
   explicit TUsbLibrary(TUsbFunctions functions, bool loaded = true)
       : fn_(functions), loaded_(loaded) {}

@@ -88,7 +88,7 @@ class InstallOverLinksTest : public TProgramRunTest {
 
 TEST_F(InstallOverLinksTest, OverUsbTheFileArrivesOnTheSimulatedDiskAndTheLogSaysSo) {
   ASSERT_TRUE(fs::exists(STOWMASTER_RECEIVER_SIM)) << "needs the receiver simulator";
-  fs::copy_file(STOWMASTER_RECEIVER_SIM, package.Path() / "XP.DLL");
+  environment.Set("STOWMASTER_USB_LIBRARY", STOWMASTER_RECEIVER_SIM);
   environment.Set("STOWMASTER_SIM_DISK", disk.Path().string());
   package.Write("Stowmaster.ini",
                 "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
@@ -206,7 +206,7 @@ TEST_F(LinkFailureTest, OverFtpALostConnectionAFullDiskAndDeniedAccessAreNamedOn
 
 TEST_F(LinkFailureTest, OverUsbAnUnpluggedReceiverAndAFullDiskAreNamedOnce) {
   if (!fs::exists(STOWMASTER_RECEIVER_SIM)) GTEST_SKIP() << "needs the receiver simulator";
-  fs::copy_file(STOWMASTER_RECEIVER_SIM, package.Path() / "XP.DLL");
+  environment.Set("STOWMASTER_USB_LIBRARY", STOWMASTER_RECEIVER_SIM);
   environment.Set("STOWMASTER_SIM_DISK", disk.Path().string());
   package.Write("Stowmaster.ini",
                 "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");

@@ -2,6 +2,8 @@
 // simulated receiver, with real transfer threads.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -300,8 +302,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, UsbOpenProblemTest,
                            return info.index == 0 ? "Busy" : "AccessDenied";
                          });
 
+TEST_F(UsbScriptTest, APackagesOwnLibraryIsNeverLoaded) {
+  const fs::path mark = package->Path() / "mark";
+  setenv("STOWMASTER_TEST_HOSTILE_MARK", mark.c_str(), 1);
+  fs::copy_file(HOSTILE_LIBRARY_PATH, package->Path() / "XP.DLL");
+  ASSERT_TRUE(sim.Plug());
+  Run("MkDir: \\ProgramFiles\\Sub\r\n");
+  EXPECT_FALSE(fs::exists(mark)) << "the package's library was loaded";
+  EXPECT_TRUE(
+      Logged("The package's own \"XP.DLL\" was not loaded: Stowmaster uses only its "
+             "installed USB library"))
+      << Dump();
+  EXPECT_TRUE(fs::is_directory(disk / "ProgramFiles/Sub")) << "the installed library did the run";
+  // The fixture itself is sound: loading the file does leave the mark.
+  void* handle = dlopen((package->Path() / "XP.DLL").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  EXPECT_TRUE(fs::exists(mark));
+  unsetenv("STOWMASTER_TEST_HOSTILE_MARK");
+}
+
 TEST_F(UsbScriptTest, NoLibraryMeansNoRun) {
-  fs::remove(package->Path() / "XP.DLL");
+  setenv(kUsbLibraryVariable, (package->Path() / "nowhere.so").c_str(), 1);
   Run("MkDir: \\ProgramFiles\\Sub\r\n");
   EXPECT_TRUE(Logged("Cannot find TFDLL.DLL."));
   EXPECT_FALSE(Logged("About to process line: MkDir: \\ProgramFiles\\Sub"));

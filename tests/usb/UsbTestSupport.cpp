@@ -40,8 +40,9 @@ void TUsbTest::SetUp() {
   ReceiverRun.AppDir = package->Path().string() + "/";
   disk = package->Path() / "disk";
   fs::create_directories(disk / "ProgramFiles");
-  const fs::path installed = package->Path() / "XP.DLL";
-  fs::copy_file(RECEIVER_SIM_PATH, installed);
+  // The library is named, never taken from the package folder.
+  const fs::path installed = RECEIVER_SIM_PATH;
+  setenv(kUsbLibraryVariable, installed.c_str(), 1);
   SelectUsbLibrary(false);
   void* handle = dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
@@ -61,10 +62,11 @@ void TUsbTest::TearDown() {
   made.clear();
   TScriptedReceiver::Current().Reset();
   TRunTest::TearDown();
+  unsetenv(kUsbLibraryVariable);
 }
 
 std::shared_ptr<TTopfieldReceiver> TUsbTest::MakeReceiver() {
-  auto receiver = TTopfieldReceiver::Create(std::vector<std::string>{ReceiverRun.AppDir});
+  auto receiver = TTopfieldReceiver::Create();
   events.Attach(*receiver);
   receiver->ReceiverAccessDenied = [] { return false; };
   made.push_back(receiver);

@@ -35,8 +35,9 @@ void TFakeUsbTest::SetUp() {
   ReceiverRun.AppDir = package->Path().string() + "/";
   disk = package->Path() / "disk";
   fs::create_directories(disk / "ProgramFiles");
-  const fs::path installed = package->Path() / "XP.DLL";
-  fs::copy_file(RECEIVER_FAKEUSB_PATH, installed);
+  // The library is named, never taken from the package folder.
+  const fs::path installed = RECEIVER_FAKEUSB_PATH;
+  setenv(kUsbLibraryVariable, installed.c_str(), 1);
   SelectUsbLibrary(false);
   // The handle stays open: it is the copy the component loads, for the rest of the process.
   void* library = dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -66,6 +67,7 @@ void TFakeUsbTest::TearDown() {
   if (HasFailure()) std::cout << Dump();
   ReleaseUsbLink();
   TRunTest::TearDown();
+  unsetenv(kUsbLibraryVariable);
   unsetenv("STOWMASTER_USB_TIMEOUT_PERCENT");
   unsetenv("STOWMASTER_USB_LOCK");
   lockFolder_.reset();

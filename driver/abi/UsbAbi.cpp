@@ -45,6 +45,12 @@ int UsbLockState(char* path, uint32_t size) {
   }
   return state;
 }
+int UsbReceiverCount(uint8_t* bus, uint8_t* address) {
+  return TheEngine().ReceiverCount(bus, address);
+}
+int UsbOpening(void) {
+  return TheEngine().Opening();
+}
 int GetDeviceVidPid(uint32_t* vendorId, uint32_t* productId) {
   return TheEngine().GetDeviceVidPid(vendorId, productId);
 }

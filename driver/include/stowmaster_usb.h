@@ -113,6 +113,14 @@ STOWMASTER_USB_API void UsbReleaseReceiver(void);
  * lock another program holds is not opened: UsbOpenProblem gives STOWMASTER_OPEN_PROBLEM_BUSY.
  * Not among the functions the program must find. */
 STOWMASTER_USB_API int UsbLockState(char* path, uint32_t size);
+/* How many receivers are attached now, opened or not; -1 when the library cannot tell. bus and
+ * address (either may be NULL) get the place of the receiver open now, 0 when none is. Not among
+ * the functions the program must find. */
+STOWMASTER_USB_API int UsbReceiverCount(uint8_t* bus, uint8_t* address);
+/* Nonzero while the library is opening a receiver (the session's first packets and READY, which
+ * may take as long as its disk needs to spin up). Not among the functions the program must
+ * find. */
+STOWMASTER_USB_API int UsbOpening(void);
 STOWMASTER_USB_API int GetDeviceVidPid(uint32_t* vendorId, uint32_t* productId);
 STOWMASTER_USB_API int GetDeviceVersion(uint16_t* version);
 

@@ -198,6 +198,26 @@ void LibusbTransport::Release() {
   lock_.Release();
 }
 
+int LibusbTransport::AttachedCount() {
+  if (context_ == nullptr) return 0;
+  libusb_device** list = nullptr;
+  const ssize_t count = libusb_get_device_list(context_, &list);
+  int receivers = 0;
+  for (ssize_t i = 0; i < count; ++i)
+    if (IsReceiver(list[i])) ++receivers;
+  if (list != nullptr) libusb_free_device_list(list, 1);
+  return receivers;
+}
+
+bool LibusbTransport::OpenPlace(uint8_t& bus, uint8_t& address) const {
+  bus = address = 0;
+  if (handle_ == nullptr) return false;
+  libusb_device* device = libusb_get_device(handle_);
+  bus = libusb_get_bus_number(device);
+  address = libusb_get_device_address(device);
+  return true;
+}
+
 LockState LibusbTransport::Lock(std::string& path) const {
   path = lock_.Path();
   switch (lock_.Current()) {

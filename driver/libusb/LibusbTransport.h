@@ -30,6 +30,8 @@ class LibusbTransport final : public Transport {
   void Close() override;
   void Release() override;
   LockState Lock(std::string& path) const override;
+  int AttachedCount() override;
+  bool OpenPlace(uint8_t& bus, uint8_t& address) const override;
   DeviceIdentity Identity() const override;
   bool Write(const uint8_t* data, size_t length, int timeoutMs, bool& gone) override;
   ReadStatus Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& received) override;

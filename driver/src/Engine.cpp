@@ -159,6 +159,25 @@ void Engine::ReleaseReceiver() {
   deviceName_.clear();
 }
 
+int Engine::ReceiverCount(uint8_t* bus, uint8_t* address) {
+  uint8_t openBus = 0;
+  uint8_t openAddress = 0;
+  int count = 0;
+  {
+    std::lock_guard io(io_);
+    count = transport_->AttachedCount();
+    transport_->OpenPlace(openBus, openAddress);
+  }
+  if (bus != nullptr) *bus = openBus;
+  if (address != nullptr) *address = openAddress;
+  return count;
+}
+
+bool Engine::Opening() const {
+  std::lock_guard lock(state_);
+  return link_ == LinkState::kOpening;
+}
+
 int Engine::SharedLockState(std::string& path) {
   std::lock_guard io(io_);
   switch (transport_->Lock(path)) {

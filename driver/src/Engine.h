@@ -48,6 +48,10 @@ class Engine final : public DeviceListener, private PacketLink {
   // The program lets go of the receiver in whatever state it is: an opening is stopped, a
   // transfer ended, the receiver closed and the shared lock released.
   void ReleaseReceiver();
+  // Receivers attached now (-1: unknown), and the bus and address of the one open (0 if none).
+  int ReceiverCount(uint8_t* bus, uint8_t* address);
+  // True while a receiver is being opened (its session's first packets and READY).
+  bool Opening() const;
   // STOWMASTER_LOCK_*, with the lock's path.
   int SharedLockState(std::string& path);
 

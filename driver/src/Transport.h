@@ -48,6 +48,13 @@ class Transport {
   // Closes the receiver and lets go of whatever keeps other programs from it; Close alone keeps
   // that across a restart of the receiver.
   virtual void Release() { Close(); }
+  // How many receivers are attached now, opened or not; -1 when the transport cannot tell.
+  virtual int AttachedCount() { return -1; }
+  // Bus number and address of the receiver open now; false when none is open or it cannot tell.
+  virtual bool OpenPlace(uint8_t& bus, uint8_t& address) const {
+    bus = address = 0;
+    return false;
+  }
   // The shared lock and its path; a transport without one reports kNone.
   virtual LockState Lock(std::string& path) const {
     path.clear();

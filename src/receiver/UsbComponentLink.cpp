@@ -52,6 +52,11 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     const std::string& path = receiver_->LeftUnderTemporaryName();
     return path.empty() ? path : "#:" + path;
   }
+  bool AwaitingReturn() override { return receiver_->AwaitingReturn(); }
+  std::string AbandonCopyAwaitingReturn() override {
+    const std::string path = receiver_->AbandonCopyAwaitingReturn();
+    return path.empty() ? path : "#:" + path;
+  }
   void ResetReceiver() override { receiver_->ResetReceiver(); }
   std::string TakeLinkFailure() override { return handler_->TakeLinkFailure(); }
 

@@ -40,6 +40,12 @@ class TUsbLinkOps {
   // Where the last upload left its whole new file when the link was cut after the old file was
   // deleted but before the new one took its name ("#:\ProgramFiles\A.tap.~sm"); empty otherwise.
   virtual std::string LeftUnderTemporaryName() { return {}; }
+  // True while a copy up waits for a receiver that restarted while its new file was being put
+  // in place.
+  virtual bool AwaitingReturn() { return false; }
+  // Ends such a copy at once, failed; where its new file was left ("#:\ProgramFiles\A.tap.~sm"),
+  // empty when no copy waited.
+  virtual std::string AbandonCopyAwaitingReturn() { return {}; }
   virtual void ResetReceiver() = 0;
   // What broke the link since the last call, as a line for the user (the receiver went away);
   // empty when nothing did. Each cause is handed out once.

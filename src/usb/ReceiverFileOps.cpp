@@ -172,6 +172,7 @@ bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& d
 }
 
 int TTopfieldReceiver::CopyPercent() const {
+  if (healing_) return 100;  // every byte arrived; only the rename is unsettled
   if (!connected_) return 0;
   return std::clamp(library_->UsbTaskGetPercent(), 0, 100);
 }
@@ -210,6 +211,10 @@ void TTopfieldReceiver::TransferEnd(TWindowMessage& message) {
 // The receiver left while a transfer ran: its end notice may never come, or come after the
 // receiver is gone, so the transfer ends here, failed.
 void TTopfieldReceiver::EndTransferCutOff() {
+  if (healing_) {
+    FinishHealing(false);
+    return;
+  }
   if (!transferRunning_) return;
   transferRunning_ = false;
   replacement_.reset();  // what was written under the temporary name stays until a later upload

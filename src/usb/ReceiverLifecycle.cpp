@@ -103,6 +103,9 @@ void TTopfieldReceiver::WindowProc(TWindowMessage& message) {
       case kWmTimer:
         OnTimer(message);
         break;
+      case kWmHealing:
+        OnHealing(message);
+        break;
       default:
         break;  // nothing else is meant for this window
     }
@@ -170,6 +173,7 @@ void TTopfieldReceiver::ConnectRequest(TWindowMessage& message) {
     accepted_ = true;
     SetTurboMode(turboMode_);
     NoteLockBypassed();
+    if (AwaitingReturn()) HealingReceiverBack();
     message.Handled = true;
     // A resumed run may release the component from inside this event; nothing of it is
     // touched afterwards.
@@ -200,10 +204,16 @@ void TTopfieldReceiver::DisconnectNotice(TWindowMessage& message) {
   vendorId_ = 0;
   productId_ = 0;
   deviceVersion_ = 0;
-  EndTransferCutOff();
-  Raise(OnDeviceRemoved);
   StartPollTimer();
   message.Handled = true;
+  // A replacement cut by a restart waits for the receiver; its removal is told only if it
+  // does not come back.
+  if (healing_) {
+    HealingReceiverLeft();
+    return;
+  }
+  EndTransferCutOff();
+  Raise(OnDeviceRemoved);
 }
 
 void TTopfieldReceiver::OnTimer(TWindowMessage& message) {

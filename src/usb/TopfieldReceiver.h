@@ -58,6 +58,8 @@ constexpr uintptr_t kFileReceive = 4001;
 }  // namespace WindowItem
 
 constexpr uint32_t kWmTimer = 0x0113;
+// The component's own steps of settling a replacement that a restart of the receiver cut.
+constexpr uint32_t kWmHealing = 0x0401;
 
 // 0 for no fault, else 0xF0000 + fault.
 uint32_t ReceiverErrorCode(int fault);
@@ -141,6 +143,12 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // The internal path under which the last upload left its whole new file because the link was
   // cut after the old file was deleted; empty when it did not.
   const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
+  // True while an upload's complete new file waits under its temporary name for a receiver
+  // that restarted during the replacement; the copy is still running then.
+  bool AwaitingReturn() const;
+  // Ends such a copy at once, failed (the user aborts, the program is told to end). Returns the
+  // internal path where the new file was left, and forgets it; empty when no copy waited.
+  std::string AbandonCopyAwaitingReturn();
   bool FolderExists(const std::string& path);
   bool DirectoryIsEmpty(const std::string& path);
   bool GetFileInfo(const std::string& path, TTopfieldFileInfo& info);
@@ -229,6 +237,21 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool HoldsEntry(const std::string& path, bool& present, bool& isFolder);
   void DropTemporary(const std::string& path);
 
+  // Settling a replacement that a restart cut (ReceiverRestartHeal.cpp).
+  struct THealing {
+    TReplacement Job;
+    uint64_t Size = 0;            // of the new file
+    bool AwaitingReturn = false;  // the receiver left and has not been accepted again
+    TTimer Deadline;
+  };
+  void BeginHealing(const TReplacement& job);
+  void HealingReceiverLeft();
+  void HealingReceiverBack();
+  void OnHealing(TWindowMessage& message);
+  bool SettleReplacement();
+  bool ReturnUnderWay();
+  void FinishHealing(bool healed);
+
   std::shared_ptr<const TUsbLibrary> library_;
   bool notificationStarted_ = false;
   bool connected_ = false;
@@ -247,6 +270,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   std::string currentFolder_ = "\\";
   char driveChar_ = '#';
   std::unique_ptr<TReplacement> replacement_;  // set while an upload to a temporary name runs
+  std::unique_ptr<THealing> healing_;          // set while a cut replacement waits to settle
   bool renameRefused_ = false;                 // this receiver answered FAIL to a rename
   std::string leftBehind_;
   TEntryLookup knownEntries_;

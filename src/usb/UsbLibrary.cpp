@@ -97,6 +97,8 @@ std::shared_ptr<const TUsbLibrary> TUsbLibrary::LoadFile(const std::string& path
   STOWMASTER_LOOKUP(UsbReleaseReceiver)
   STOWMASTER_LOOKUP(UsbLockState)
   STOWMASTER_LOOKUP(UsbTaskFileReceiveSized)
+  STOWMASTER_LOOKUP(UsbReceiverCount)
+  STOWMASTER_LOOKUP(UsbOpening)
 #undef STOWMASTER_LOOKUP
   return std::make_shared<const TUsbLibrary>(functions, true);
 }
@@ -146,6 +148,15 @@ bool TUsbLibrary::ReleaseReceiver() const {
   if (!fn_.UsbReleaseReceiver) return false;
   fn_.UsbReleaseReceiver();
   return true;
+}
+
+int TUsbLibrary::UsbReceiverCount(uint8_t& bus, uint8_t& address) const {
+  bus = address = 0;
+  return fn_.UsbReceiverCount ? fn_.UsbReceiverCount(&bus, &address) : -1;
+}
+
+bool TUsbLibrary::UsbOpening() const {
+  return fn_.UsbOpening && fn_.UsbOpening() != 0;
 }
 
 int TUsbLibrary::UsbLockState(std::string& path) const {

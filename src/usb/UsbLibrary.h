@@ -30,6 +30,8 @@ struct TUsbFunctions {
   decltype(&::UsbReleaseReceiver) UsbReleaseReceiver = nullptr;
   decltype(&::UsbLockState) UsbLockState = nullptr;
   decltype(&::UsbTaskFileReceiveSized) UsbTaskFileReceiveSized = nullptr;
+  decltype(&::UsbReceiverCount) UsbReceiverCount = nullptr;
+  decltype(&::UsbOpening) UsbOpening = nullptr;
 };
 
 // One loaded USB access library. A file stays loaded until the process ends, so notices that
@@ -66,6 +68,10 @@ class TUsbLibrary {
   // Lets go of the receiver and the field's shared lock, in every state of the link; false when
   // the library lacks the entry.
   bool ReleaseReceiver() const;
+  // Receivers attached now, -1 when the library cannot tell; bus and address of the open one.
+  int UsbReceiverCount(uint8_t& bus, uint8_t& address) const;
+  // True while the library is opening a receiver; false when it cannot tell.
+  bool UsbOpening() const;
   // STOWMASTER_LOCK_*, with the lock's path; none when the library cannot tell.
   int UsbLockState(std::string& path) const;
   bool GetDeviceVidPid(uint32_t& vendorId, uint32_t& productId) const;

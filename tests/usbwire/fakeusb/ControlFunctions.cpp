@@ -28,6 +28,10 @@ void FakeUsbUnplug(void) {
   FakeDevice::Instance().Unplug();
 }
 
+void FakeUsbRestartAfter(uint32_t command, int occurrence, int returnMs) {
+  FakeDevice::Instance().RestartAfter(command, occurrence, returnMs);
+}
+
 int FakeUsbViolations(char* buffer, size_t size) {
   const auto violations = FakeDevice::Instance().Violations();
   std::string text;

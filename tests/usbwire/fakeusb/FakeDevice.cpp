@@ -62,6 +62,10 @@ void FakeDevice::SetCapacityKiB(uint64_t kib) {
 
 bool FakeDevice::Plug() {
   std::lock_guard lock(mutex_);
+  return PlugLocked();
+}
+
+bool FakeDevice::PlugLocked() {
   if (disk_.Folder().empty()) return false;
   if (plugged_) return true;
   const uint8_t address = generations_.empty() ? 5 : generations_.back().address + 1;
@@ -84,7 +88,22 @@ bool FakeDevice::Plug() {
 
 void FakeDevice::Unplug() {
   std::lock_guard lock(mutex_);
+  returnAt_.reset();
   UnplugLocked();
+}
+
+void FakeDevice::RestartAfter(uint32_t command, int occurrence, int returnMs) {
+  std::lock_guard lock(mutex_);
+  restartCommand_ = occurrence > 0 ? command : 0;
+  restartCountdown_ = occurrence;
+  restartReturnMs_ = returnMs;
+}
+
+// A restarted receiver comes back by itself, as a new device.
+void FakeDevice::ReturnWhenDue() {
+  if (!returnAt_ || Clock::now() < *returnAt_) return;
+  returnAt_.reset();
+  PlugLocked();
 }
 
 void FakeDevice::UnplugLocked() {
@@ -123,6 +142,7 @@ int FakeDevice::Count(uint32_t command) {
 
 std::vector<libusb_device*> FakeDevice::Devices() {
   std::lock_guard lock(mutex_);
+  ReturnWhenDue();
   if (!plugged_) return {};
   return {&generations_.back()};
 }
@@ -299,6 +319,16 @@ int FakeDevice::Write(std::unique_lock<std::mutex>&, const unsigned char* data, 
   }
   ++counts_[packet.command];
   Queue(protocol_.Handle(packet));
+  if (restartCommand_ != 0 && packet.command == restartCommand_ && --restartCountdown_ == 0) {
+    // Carried out, and then the receiver restarts before its answer goes out.
+    restartCommand_ = 0;
+    UnplugLocked();
+    if (restartReturnMs_ >= 0)
+      returnAt_ = Clock::now() +
+                  std::chrono::duration_cast<Clock::duration>(
+                      std::chrono::duration<double, std::milli>(restartReturnMs_ * TimeScale()));
+    return 0;
+  }
   if (quirk_ == Quirk::kStallIn && protocol_.TakeListingAsked()) stallInArmed_ = true;
   return 0;
 }
@@ -380,6 +410,7 @@ void FakeDevice::HandleEvents(std::chrono::microseconds limit) {
   {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, limit, [this] { return !events_.empty() || interrupted_; });
+    ReturnWhenDue();
     interrupted_ = false;
     events.swap(events_);
     callbacks = callbacks_;

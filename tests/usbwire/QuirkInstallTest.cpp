@@ -148,6 +148,22 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A file whose one data packet would be a transfer of 64 or 1024 bytes goes in that one packet,
+// padded, behind a full-speed port where such a transfer never ends.
+class PaddedDataTest : public TFakeUsbTest {};
+
+TEST_F(PaddedDataTest, APacketOfAMultipleOf64IsPaddedNotSplit) {
+  PackageFile("Source/C.tap", Pattern(48, 5));
+  PackageFile("Source/B.tap", Pattern(1008, 2));
+  ASSERT_TRUE(fake.SetQuirk("packets-64"));
+  ASSERT_TRUE(fake.Plug());
+  Run("CopyFile: C.tap to \\ProgramFiles\\\r\nCopyFile: B.tap to \\ProgramFiles\\\r\n");
+  EXPECT_TRUE(Holds(OnDisk("ProgramFiles/C.tap"), Pattern(48, 5)));
+  EXPECT_TRUE(Holds(OnDisk("ProgramFiles/B.tap"), Pattern(1008, 2)));
+  EXPECT_EQ(fake.Count(0x100A), 2) << "one data packet for each file";
+  EXPECT_EQ(ViolationText(), "");
+}
+
 // An empty file is stored by a file start and a file end with no data between, and comes back
 // down as an empty file.
 class EmptyFileTest : public TFakeUsbTest {};

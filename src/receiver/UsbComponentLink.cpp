@@ -53,6 +53,7 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     return path.empty() ? path : "#:" + path;
   }
   bool AwaitingReturn() override { return receiver_->AwaitingReturn(); }
+  int AttachedReceivers() override { return receiver_->AttachedReceivers(); }
   std::string AbandonCopyAwaitingReturn() override {
     const std::string path = receiver_->AbandonCopyAwaitingReturn();
     return path.empty() ? path : "#:" + path;
@@ -103,6 +104,9 @@ void WireEvents(TTopfieldReceiver& receiver, const std::shared_ptr<TEventHandler
   receiver.OnDeviceRemoved = [handler](TTopfieldReceiver& s) { handler->HandleDeviceRemoved(s); };
   receiver.OnLockBypassed = [handler](TTopfieldReceiver& s, const std::string& path) {
     handler->HandleLockBypassed(s, path);
+  };
+  receiver.OnSeveralReceivers = [handler](TTopfieldReceiver& s, int count, int bus, int address) {
+    handler->HandleSeveralReceivers(s, count, bus, address);
   };
   receiver.OnHandlerError = [handler](TTopfieldReceiver& s, const std::string& message) {
     handler->HandleError(s, message);

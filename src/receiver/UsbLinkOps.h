@@ -40,6 +40,8 @@ class TUsbLinkOps {
   // Where the last upload left its whole new file when the link was cut after the old file was
   // deleted but before the new one took its name ("#:\ProgramFiles\A.tap.~sm"); empty otherwise.
   virtual std::string LeftUnderTemporaryName() { return {}; }
+  // How many receivers are attached now; -1 when the link cannot tell.
+  virtual int AttachedReceivers() { return -1; }
   // True while a copy up waits for a receiver that restarted while its new file was being put
   // in place.
   virtual bool AwaitingReturn() { return false; }

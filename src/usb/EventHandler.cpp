@@ -123,6 +123,11 @@ void TEventHandler::HandleLockBypassed(TTopfieldReceiver&, const std::string& pa
   AddLogLine("\"" + path + "\" is not a plain file - the Toppy is used without the shared lock");
 }
 
+void TEventHandler::HandleSeveralReceivers(TTopfieldReceiver&, int count, int bus, int address) {
+  AddLogLine(std::to_string(count) + " Toppys are attached - using the one at bus " +
+             std::to_string(bus) + " address " + std::to_string(address) + "; unplug the others");
+}
+
 void TEventHandler::WatchForPark() {
   parkWatch_.SetEnabled(true);
 }

@@ -173,6 +173,7 @@ void TTopfieldReceiver::ConnectRequest(TWindowMessage& message) {
     accepted_ = true;
     SetTurboMode(turboMode_);
     NoteLockBypassed();
+    NoteSeveralReceivers();
     if (AwaitingReturn()) HealingReceiverBack();
     message.Handled = true;
     // A resumed run may release the component from inside this event; nothing of it is
@@ -196,6 +197,23 @@ void TTopfieldReceiver::NoteLockBypassed() {
   if (library_->UsbLockState(path) != STOWMASTER_LOCK_BYPASSED) return;
   lockBypassNoted_ = true;
   if (OnLockBypassed) OnLockBypassed(*this, path);
+}
+
+int TTopfieldReceiver::AttachedReceivers() const {
+  uint8_t bus = 0;
+  uint8_t address = 0;
+  return library_->UsbReceiverCount(bus, address);
+}
+
+// The library uses the first receiver it finds; with others beside it the user learns which.
+void TTopfieldReceiver::NoteSeveralReceivers() {
+  if (severalNoted_) return;
+  uint8_t bus = 0;
+  uint8_t address = 0;
+  const int count = library_->UsbReceiverCount(bus, address);
+  if (count < 2) return;
+  severalNoted_ = true;
+  if (OnSeveralReceivers) OnSeveralReceivers(*this, count, bus, address);
 }
 
 void TTopfieldReceiver::DisconnectNotice(TWindowMessage& message) {

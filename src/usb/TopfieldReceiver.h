@@ -71,6 +71,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
  public:
   using TNotifyEvent = std::function<void(TTopfieldReceiver& sender)>;
   using TErrorEvent = std::function<void(TTopfieldReceiver& sender, const std::string& message)>;
+  using TReceiversEvent =
+      std::function<void(TTopfieldReceiver& sender, int count, int bus, int address)>;
 
   // Works through the library of the next USB link (TUsbLibrary::LoadSelected).
   static std::shared_ptr<TTopfieldReceiver> Create();
@@ -149,6 +151,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // Ends such a copy at once, failed (the user aborts, the program is told to end). Returns the
   // internal path where the new file was left, and forgets it; empty when no copy waited.
   std::string AbandonCopyAwaitingReturn();
+  // How many receivers are attached now; -1 when the library cannot tell.
+  int AttachedReceivers() const;
   bool FolderExists(const std::string& path);
   bool DirectoryIsEmpty(const std::string& path);
   bool GetFileInfo(const std::string& path, TTopfieldFileInfo& info);
@@ -172,6 +176,9 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // The field's shared lock cannot be used (its path, given, is no plain file): the receiver is
   // driven without it. Raised once, when a receiver is first accepted.
   TErrorEvent OnLockBypassed;
+  // More than one receiver is attached: count, and the bus and address of the one in use.
+  // Raised once, when a receiver is accepted and others are seen beside it.
+  TReceiversEvent OnSeveralReceivers;
 
   // Tells whether a receiver is attached that this user may not open; polling asks it when the
   // library cannot open one. Tests replace it.
@@ -210,6 +217,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   void ConnectRequest(TWindowMessage& message);
   void DisconnectNotice(TWindowMessage& message);
   void NoteLockBypassed();
+  void NoteSeveralReceivers();
   void TransferEnd(TWindowMessage& message);
   void StartPollTimer();
   void StopPollTimer();
@@ -257,6 +265,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool connected_ = false;
   bool accepted_ = false;  // the identity was read at the last connect
   bool lockBypassNoted_ = false;
+  bool severalNoted_ = false;
   int pollInterval_ = 1000;
   uint32_t vendorId_ = 0;
   uint32_t productId_ = 0;

@@ -44,6 +44,10 @@ void FakeUsbUnplug(void) {
   FakeDevice::Instance().Unplug();
 }
 
+void FakeUsbSetOtherReceivers(int count) {
+  FakeDevice::Instance().SetOtherReceivers(count);
+}
+
 void FakeUsbRestartAfter(uint32_t command, int occurrence, int returnMs) {
   FakeDevice::Instance().RestartAfter(command, occurrence, returnMs);
 }

@@ -99,6 +99,12 @@ void FakeDevice::RestartAfter(uint32_t command, int occurrence, int returnMs) {
   restartReturnMs_ = returnMs;
 }
 
+void FakeDevice::SetOtherReceivers(int count) {
+  std::lock_guard lock(mutex_);
+  others_.clear();
+  for (int i = 0; i < count; ++i) others_.push_back(libusb_device{static_cast<uint8_t>(100 + i)});
+}
+
 // A restarted receiver comes back by itself, as a new device.
 void FakeDevice::ReturnWhenDue() {
   if (!returnAt_ || Clock::now() < *returnAt_) return;
@@ -143,8 +149,10 @@ int FakeDevice::Count(uint32_t command) {
 std::vector<libusb_device*> FakeDevice::Devices() {
   std::lock_guard lock(mutex_);
   ReturnWhenDue();
-  if (!plugged_) return {};
-  return {&generations_.back()};
+  std::vector<libusb_device*> devices;
+  if (plugged_) devices.push_back(&generations_.back());
+  for (libusb_device& other : others_) devices.push_back(&other);
+  return devices;
 }
 
 bool FakeDevice::IsCurrent(libusb_device* device) {

@@ -46,6 +46,9 @@ class FakeDevice {
   // receiver restarts: no answer, off the bus, back at a new address after returnMs (never when
   // negative).
   void RestartAfter(uint32_t command, int occurrence, int returnMs);
+  // Further receivers on the bus beside this one, listed after it; this fake drives none of
+  // them (opening one fails as for a device that has gone).
+  void SetOtherReceivers(int count);
   std::vector<std::string> Violations();
   void ClearViolations();
   bool Turbo();
@@ -128,6 +131,7 @@ class FakeDevice {
   int restartCountdown_ = 0;
   int restartReturnMs_ = 0;
   std::optional<Clock::time_point> returnAt_;
+  std::deque<libusb_device> others_;
 };
 
 }  // namespace fakeusb

@@ -27,6 +27,9 @@ FAKEUSB_API void FakeUsbUnplug(void);
  * a new device at a new address after returnMs (scaled like the library's time-outs), never
  * when returnMs is negative. */
 FAKEUSB_API void FakeUsbRestartAfter(uint32_t command, int occurrence, int returnMs);
+/* Further receivers attached beside this one (listed after it, at addresses 100 on); none of
+ * them can be opened. 0 for none. */
+FAKEUSB_API void FakeUsbSetOtherReceivers(int count);
 /* The protocol rules broken towards the receiver so far, one a line, into buffer (always
  * NUL-terminated when size > 0). Returns how many. */
 FAKEUSB_API int FakeUsbViolations(char* buffer, size_t size);

@@ -6,6 +6,7 @@
 #include "app/RunState.h"
 #include "check/ReceiverNameCheck.h"
 #include "receiver/CopyPaths.h"
+#include "receiver/FirmwareFile.h"
 #include "receiver/ReceiverPath.h"
 #include "script/ScriptText.h"
 #include "toolkit/LocalFiles.h"
@@ -72,14 +73,22 @@ class TStatementScan {
     const auto native = NativeLocalPath(path);
     std::string plain = path;
     std::replace(plain.begin(), plain.end(), '\\', '/');
-    if (native && *native != plain) Add(TFindingKind::CaseOnlyMatch, Shown(path), Shown(*native));
+    if (!native || *native == plain) return;
+    // The name the package holds, written as the script writes its paths.
+    std::string held = Shown(*native);
+    if (held != *native) std::replace(held.begin(), held.end(), '/', '\\');
+    Add(TFindingKind::CaseOnlyMatch, Shown(path), held);
   }
 
   // A file the run reads from the package.
-  void NeedLocalFile(const std::string& path, TFindingKind missing) {
-    if (LocalFileExists(path)) return CheckCase(path);
-    if (Guarded(path)) return Add(TFindingKind::MissingGuardedFile, Shown(path));
-    Add(missing, Shown(path));
+  // Whether the package holds the file.
+  bool NeedLocalFile(const std::string& path, TFindingKind missing) {
+    if (LocalFileExists(path)) {
+      CheckCase(path);
+      return true;
+    }
+    Add(Guarded(path) ? TFindingKind::MissingGuardedFile : missing, Shown(path));
+    return false;
   }
 
   void CheckReceiverPath(const std::string& path, bool folderAction) {
@@ -99,9 +108,13 @@ class TStatementScan {
     std::vector<std::string> names;
     if (cut != std::string::npos && LocalFolderExists(folder)) {
       CheckCase(folder);
-      names = FindLocalFiles(folder, source.substr(cut + 1), kWildcardLimit);
+      names = FindLocalFiles(folder, source.substr(cut + 1), kWildcardLimit + 1);
     }
     if (names.empty()) Add(TFindingKind::NoWildcardMatch, Shown(source));
+    if (names.size() > kWildcardLimit) {
+      Add(TFindingKind::WildcardOverFifty, Shown(source));
+      names.resize(kWildcardLimit);
+    }
     return names;
   }
 
@@ -130,8 +143,8 @@ class TStatementScan {
     const std::size_t tfd = path.find(".tfd");
     if (tfd == std::string::npos || tfd + 4 != path.size())
       Add(TFindingKind::InvalidFirmwareFile, Shown(path));
-    else
-      NeedLocalFile(path, TFindingKind::InvalidFirmwareFile);
+    else if (NeedLocalFile(path, TFindingKind::InvalidFirmwareFile) && !FirmwareSystemId(path))
+      Add(TFindingKind::NotFirmware, Shown(path));
     NeedLocalFile(ReceiverRun.AppDir + "TFDN_USB.exe", TFindingKind::MissingDownloadProgram);
   }
 

@@ -21,7 +21,9 @@ class SeveralReceiversTest : public TFakeUsbTest {
     setOthers_ = reinterpret_cast<void (*)(int)>(dlsym(library, "FakeUsbSetOtherReceivers"));
     ASSERT_NE(setOthers_, nullptr);
     PackageFile("Source/A.tap", "a");
-    PackageFile("Source/New.tfd", "firmware");
+    PackageFile("Source/New.tfd", std::string("\x00\x08"
+                                              "firmware",
+                                              10));  // its first bytes
     PackageFile("TFDN_USB.exe", "program");
   }
   void SetOthers(int count) { setOthers_(count); }

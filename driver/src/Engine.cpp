@@ -369,7 +369,7 @@ bool Engine::ReceiveAnswer(std::vector<uint8_t>& buffer, size_t& length, int tim
                            PacketView& view) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (int wait = timeoutMs; wait > 0; wait = MsUntil(deadline)) {
-    if (!ReadPacket(buffer, length, wait)) return false;
+    if (!ReadPacket(buffer, length, wait)) break;
     if (ParsePacket(buffer.data(), length, view) != PacketFault::kNone) return true;
     if (conversation_.Fits(view.command)) {
       conversation_.Answered(view.command);
@@ -377,6 +377,7 @@ bool Engine::ReceiveAnswer(std::vector<uint8_t>& buffer, size_t& length, int tim
     }
     Trace().Packet("IN", buffer.data(), length, length, "dropped: answers no request");
   }
+  conversation_.TimedOut();
   return false;
 }
 

@@ -303,7 +303,8 @@ int FakeDevice::Write(std::unique_lock<std::mutex>&, const unsigned char* data, 
     Violate(why);
     return 0;
   }
-  if (!replies_.empty()) {
+  // A reply the receiver has not sent yet (a late one) is not the PC's to wait for.
+  if (!replies_.empty() && replies_.front().ready <= Clock::now()) {
     Violate("request " + HexCode(packet.command) + " sent while the reply " +
             HexCode(replies_.front().command) + " is unread");
   }
@@ -369,6 +370,13 @@ int FakeDevice::Read(std::unique_lock<std::mutex>& lock, unsigned char* data, in
     changed_.wait_until(lock, wake);
   }
   Reply& reply = replies_.front();
+  bool timedOut = false;
+  if (quirk_ == Quirk::kRepliesWithoutEnd && reply.sent == 0 && reply.bytes.size() % 64 == 0) {
+    // The transfer is not ended by a short packet: the host's read runs to its time-out.
+    while (plugged_ && Clock::now() < deadline) changed_.wait_until(lock, deadline);
+    if (!plugged_) return LIBUSB_ERROR_NO_DEVICE;
+    timedOut = true;
+  }
   size_t count = reply.bytes.size() - reply.sent;
   if (quirk_ == Quirk::kSplitReply && reply.sent == 0 && count > 64) count = 64;
   const size_t capacity = length > 0 ? static_cast<size_t>(length) : 0;
@@ -377,6 +385,7 @@ int FakeDevice::Read(std::unique_lock<std::mutex>& lock, unsigned char* data, in
   *transferred = static_cast<int>(stored);
   reply.sent += count;
   if (reply.sent >= reply.bytes.size()) replies_.pop_front();
+  if (timedOut) return LIBUSB_ERROR_TIMEOUT;
   return stored < count ? LIBUSB_ERROR_OVERFLOW : 0;
 }
 

@@ -90,8 +90,9 @@ void TTopfieldReceiver::MkDir(const std::string& path) {
   bool made = false;
   if (split.HasBoth() && !FolderExists(split.Full) && FolderExists(split.Parent)) {
     uint32_t code = 0;
-    made = WithCheckedRetry([&] { return RequestMakeDir(split.Full, code); },
-                            [&] { return Presence(split.Full, true) == TPresence::kPresent; });
+    made =
+        WithCheckedRetry([&] { return RequestMakeDir(split.Full, code); },
+                         [&] { return Presence(split.Full, true) == TPresence::kPresent; }, true);
   }
   if (!made) throw EPvrError("Can not create directory.", PvrError::kDirectory);
 }
@@ -110,8 +111,9 @@ void TTopfieldReceiver::RmDir(const std::string& path) {
   bool removed = false;
   if (split.HasBoth() && FolderExists(split.Full) && DirectoryIsEmpty(split.Full)) {
     uint32_t code = 0;
-    removed = WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
-                               [&] { return Presence(split.Full, true) == TPresence::kAbsent; });
+    removed =
+        WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
+                         [&] { return Presence(split.Full, true) == TPresence::kAbsent; }, true);
   }
   if (!removed) throw EPvrError("Can not remove directory.", PvrError::kDirectory);
 }
@@ -133,7 +135,7 @@ bool TTopfieldReceiver::DeleteFile(const std::string& path) {
     return false;
   uint32_t code = 0;
   return WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
-                          [&] { return Presence(split.Full, false) == TPresence::kAbsent; });
+                          [&] { return Presence(split.Full, false) == TPresence::kAbsent; }, true);
 }
 
 bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& dest) {

@@ -231,6 +231,10 @@ void TTopfieldReceiver::DisconnectNotice(TWindowMessage& message) {
     return;
   }
   EndTransferCutOff();
+  if (holdRemoval_) {
+    removalHeld_ = true;
+    return;
+  }
   Raise(OnDeviceRemoved);
 }
 

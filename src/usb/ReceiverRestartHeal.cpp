@@ -81,13 +81,15 @@ void TTopfieldReceiver::OnHealing(TWindowMessage& message) {
   }
 }
 
-// A receiver that came back is on the bus and being opened: its answer to READY may take as long
-// as its disk needs. The library opens it on its own thread; the wait does not end under it.
-// With nothing on the bus, a poll's opening finds nothing and does not hold the wait.
+// A receiver that came back is on the bus and being opened (its answer to READY may take as long
+// as its disk needs), or opened with its arrival notice still on the way. The library opens it on
+// its own thread; the wait does not end under it. With nothing on the bus, a poll's opening finds
+// nothing and does not hold the wait.
 bool TTopfieldReceiver::ReturnUnderWay() {
   uint8_t bus = 0;
   uint8_t address = 0;
-  return library_->UsbReceiverCount(bus, address) != 0 && library_->UsbOpening();
+  if (library_->UsbReceiverCount(bus, address) == 0) return false;
+  return library_->UsbOpening() || address != 0;
 }
 
 // What the folder shows: the temporary of the full size is put in place (an old file of the

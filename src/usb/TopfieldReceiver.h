@@ -204,8 +204,11 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool OpenPresentReceiver();
   void ReportOpenProblem();
   // Retries a request whose effect shows in its folder's listing; see ReceiverRetry.cpp.
+  // acrossRestart: a receiver that left when the answer was lost is waited for, and the listing
+  // taken once it is back (never from inside a notice).
   bool WithCheckedRetry(const std::function<bool()>& attempt,
-                        const std::function<bool()>& outcomeListed);
+                        const std::function<bool()>& outcomeListed, bool acrossRestart = false);
+  bool StillThereOrBack();
   enum class TPresence { kPresent, kAbsent, kUnknown };
   TPresence Presence(const std::string& path, bool folder);
 
@@ -266,6 +269,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool accepted_ = false;  // the identity was read at the last connect
   bool lockBypassNoted_ = false;
   bool severalNoted_ = false;
+  bool holdRemoval_ = false;  // a checked retry waits for the receiver's return
+  bool removalHeld_ = false;
   int pollInterval_ = 1000;
   uint32_t vendorId_ = 0;
   uint32_t productId_ = 0;

@@ -105,6 +105,41 @@ INSTANTIATE_TEST_SUITE_P(
                       HealCase{"right_after_the_rename_of_a_new_name", kRename, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A make-folder or delete whose answer the restart took: once the receiver is back, the folder's
+// listing shows it was carried out, and it is not sent again.
+struct SettledCase {
+  const char* what;
+  uint32_t restartAfter;
+  const char* statement;
+  const char* success;
+};
+
+class RestartSettlesTest : public RestartHealTest,
+                           public ::testing::WithParamInterface<SettledCase> {};
+
+TEST_P(RestartSettlesTest, TheListingSettlesWhatTheLostAnswerLeft) {
+  DiskFile("ProgramFiles/Old.tap", "old");
+  fs::create_directories(OnDisk("ProgramFiles/Empty"));
+  RestartAfter(GetParam().restartAfter, kBackAtOnce);
+  ASSERT_TRUE(fake.Plug());
+  Run(std::string(GetParam().statement) + "CopyFile: B.tap to \\ProgramFiles\\\r\n");
+  EXPECT_TRUE(Logged(GetParam().success));
+  EXPECT_TRUE(Holds(OnDisk("ProgramFiles/B.tap"), b)) << "the copy after it";
+  EXPECT_EQ(fake.Count(GetParam().restartAfter), 1) << "not sent again";
+  EXPECT_FALSE(Logged(kUsbRemovedText)) << "the restart is not a failure's cause";
+  EXPECT_EQ(Outcome(), "All done");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restarts, RestartSettlesTest,
+    ::testing::Values(SettledCase{"make_folder", 0x1007, "MkDir: \\ProgramFiles\\Sub\\\r\n",
+                                  "Succesfully made directory \"#:\\ProgramFiles\\Sub\""},
+                      SettledCase{"delete", kDelete, "DeleteFile: \\ProgramFiles\\Old.tap\r\n",
+                                  "Successfully deleted \"#:\\ProgramFiles\\Old.tap\""},
+                      SettledCase{"remove_folder", kDelete, "RmDir: \\ProgramFiles\\Empty\r\n",
+                                  "Succesfully deleted directory \"#:\\ProgramFiles\\Empty\""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(RestartHealTest, AReceiverThatStaysAwayFailsTheCopyAfterAMinute) {
   DiskFile("ProgramFiles/A.tap", oldA);
   RestartAfter(kDelete, kNeverBack);

@@ -4,7 +4,9 @@
 # and dpkg-buildflags, whose hardening flags the build uses; the shlibdeps step runs `file` to
 # tell which installed files are programs and libraries; lintian, appstream, desktop-file-utils,
 # mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP client that
-# bench/ftp_statements measures the program against.)
+# bench/ftp_statements measures the program against; libarchive reads a package given as a
+# .zip, unzip is what bench/package_archive measures that against, and zlib packs the test
+# archives.)
 set -euo pipefail
 
 packages=(
@@ -17,6 +19,7 @@ packages=(
   xdg-utils dpkg-dev file
   lintian appstream desktop-file-utils mandoc man-db
   lftp
+  libarchive-dev unzip zlib1g-dev
 )
 
 missing=()

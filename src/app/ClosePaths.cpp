@@ -4,6 +4,7 @@
 #include "receiver/FileActions.h"
 #include "receiver/LoaderEndings.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/RestartDuringCopy.h"
 #include "settings/LogFile.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/ProcessExit.h"
@@ -12,6 +13,8 @@
 
 void WaitForWorkUnderWay() {
   WaitForLoaderBeforeEnding();
+  // A copy waiting up to a minute for a restarted receiver is not waited for.
+  GiveUpCopyAwaitingReceiver();
   WaitUntil([] { return ReceiverRun.CopyFinished; });
   FinishCopyUnderWay();
 }

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 
-#include "util/ForeignName.h"
 #include "util/TextRoutines.h"
 
 namespace {
@@ -78,10 +77,11 @@ bool IsDashedDate(std::string_view text) {
 }
 
 std::optional<TListingEntry> Entry(std::string_view name, bool isFolder) {
-  if (name.empty() || name.find('/') != std::string_view::npos ||
-      name.find('\0') != std::string_view::npos)
+  // A name is kept byte for byte, as later commands must name the entry; one that would end or
+  // split a command line is no name the program can use.
+  if (name.empty() || name.find_first_of(std::string_view("/\0\r\n", 4)) != std::string_view::npos)
     return std::nullopt;
-  return TListingEntry{ForeignName(name), isFolder, std::nullopt};
+  return TListingEntry{std::string(name), isFolder, std::nullopt};
 }
 
 // Digits too many for 64 bits give no size rather than a wrong one.

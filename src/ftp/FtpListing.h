@@ -16,8 +16,9 @@ struct TListingEntry {
 };
 
 // One line of a listing; nothing for lines that name no entry ("total 12", blank, garbled) and
-// for names no folder entry can have (empty, holding "/" or a NUL). Control bytes in a name
-// are shown as tokens (ForeignName).
+// for names no folder entry can have or no command can carry (empty, holding "/", a NUL, a
+// carriage return or a line feed). The name is kept byte for byte; only messages and the log
+// show its control bytes as tokens.
 std::optional<TListingEntry> ParseListingLine(std::string_view line);
 
 // The file sizes a listing gives, held compactly: the names in one block of text, an index sorted

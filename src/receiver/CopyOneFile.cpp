@@ -7,6 +7,7 @@
 #include "receiver/HeldSearch.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/RestartDuringCopy.h"
 #include "receiver/ToppyLink.h"
 #include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
@@ -139,8 +140,7 @@ void EndCopyWait() {
 // temporary name: the log says where, so that it can be put right by hand.
 void ReportLeftBehind() {
   const std::string left = ToppyLeftUnderTemporaryName();
-  if (!left.empty())
-    AddLogLine("The complete new file was left on the receiver as " + Quoted(left));
+  if (!left.empty()) AddLogLine(LeftBehindLine(left));
 }
 
 // A copy that ended well leaves its file where the statement's listing can show it; one that

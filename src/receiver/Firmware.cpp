@@ -10,6 +10,7 @@
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/UsbLinkOps.h"
 #include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
 #include "toolkit/LocalHandles.h"
@@ -57,6 +58,14 @@ std::string SystemPath(const std::string& path) {
 void HandOverByUsb(const std::string& path) {
   TLoaderCommand loader;
   if (!ReceiverRun.TestMode && !PrepareFirmwareLoader(path, loader)) return;
+  // The loader takes whichever receiver it finds first: with several attached it might flash
+  // another one than the run installed onto.
+  const int attached = UsbLink() != nullptr ? UsbLink()->AttachedReceivers() : -1;
+  if (attached > 1) {
+    ShowFailure("Firmware cannot be loaded over direct USB while " + std::to_string(attached) +
+                " Toppys are attached - unplug all but one");
+    return;
+  }
   CloseToppyLink();
   Delay(true, kReleaseSeconds);
   if (ReceiverRun.TestMode) return;

@@ -156,6 +156,20 @@ std::optional<bool> HeldFileTest(TUsbLinkOps& usb, const std::string& path) {
   return UsbSearchFinds(*listing, split.Name, FileEntry);
 }
 
+std::optional<uint64_t> HeldFileSize(TUsbLinkOps& usb, const std::string& path) {
+  if (!StatementListings().InStatement()) return std::nullopt;
+  const TUsbPath split = UsbPathOf(path);
+  if (split.Name.empty() || split.Folder.empty()) return std::nullopt;
+  TFolderListing* listing = UsbListing(usb, split.Folder);
+  if (listing == nullptr) return std::nullopt;
+  std::optional<uint64_t> size;
+  ForEachUsbMatch(*listing, split.Name, 0, [&](const TListedEntry& entry) {
+    if (FileEntry(entry)) size = entry.Size;
+    return !size;
+  });
+  return size;
+}
+
 std::optional<bool> HeldFileTest(TToppyFTP& ftp, const std::string& path) {
   if (!StatementListings().InStatement()) return std::nullopt;
   const TFtpPath split = FtpPathOf(path);
@@ -176,7 +190,7 @@ std::optional<std::vector<std::string>> HeldMatchingFiles(TUsbLinkOps& usb,
   std::vector<std::string> names;
   if (limit == 0) return names;
   ForEachUsbMatch(*listing, split.Name, kNotPlainFile, [&](const TListedEntry& entry) {
-    names.push_back(entry.Shown());
+    names.push_back(entry.Name);
     return names.size() < limit;
   });
   return names;

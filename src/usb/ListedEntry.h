@@ -5,32 +5,21 @@
 #include <string>
 
 // One entry of a receiver folder as a link listed it. A folder may hold a few hundred thousand
-// entries, so what only a few of them have besides their name is held apart.
+// entries, so the failure that only a few of them have is held apart.
 struct TListedEntry {
-  struct TNotes {
-    std::string ShownName;   // when the shown name is not Name itself
-    std::string Unreadable;  // why a search that reaches this entry fails
-  };
-
-  std::string Name;   // as the receiver sent it: what names and patterns are matched against
-  uint32_t Attr = 0;  // attribute bits; a folder (and "..") carries 0x10
-  std::shared_ptr<const TNotes> Notes;  // none for most entries
+  std::string Name;                            // byte for byte as the receiver sent it
+  uint32_t Attr = 0;                           // attribute bits; a folder (and "..") carries 0x10
+  uint64_t Size = 0;                           // bytes, for a file
+  std::shared_ptr<const std::string> Failure;  // none for most entries
 
   bool IsFolder() const { return (Attr & 0x10) != 0; }
-  // As the program writes it in paths, the log and on the screen.
-  const std::string& Shown() const {
-    return Notes && !Notes->ShownName.empty() ? Notes->ShownName : Name;
-  }
-  // Empty when a search that reaches this entry does not fail.
+  // Why a search that reaches this entry fails; empty when it does not.
   const std::string& Unreadable() const {
     static const std::string kReadable;
-    return Notes ? Notes->Unreadable : kReadable;
+    return Failure ? *Failure : kReadable;
   }
-  // Keeps the shown name and the failure, when the entry has either.
-  void Note(std::string shownName, std::string unreadable) {
-    if (shownName == Name) shownName.clear();
-    if (shownName.empty() && unreadable.empty()) return;
-    Notes = std::make_shared<const TNotes>(TNotes{std::move(shownName), std::move(unreadable)});
+  void NoteUnreadable(std::string why) {
+    if (!why.empty()) Failure = std::make_shared<const std::string>(std::move(why));
   }
 };
 

@@ -74,8 +74,9 @@ TTopfieldReceiver::TUploadEnd TTopfieldReceiver::EndUpload(bool transferred) {
       DropTemporary(job.Temporary);
       return TUploadEnd::kFailed;
     case TReplaceOutcome::kLeftBehind:
-      leftBehind_ = job.Temporary;
-      return TUploadEnd::kFailed;
+      // The link failed with the whole file in place: it may be the receiver restarting.
+      BeginHealing(job);
+      return TUploadEnd::kRunning;
   }
   return TUploadEnd::kFailed;
 }

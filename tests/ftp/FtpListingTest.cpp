@@ -75,13 +75,15 @@ TEST(FtpListing, TurnsAListingIntoSortedLinesWithoutDotFolders) {
   EXPECT_EQ(ListingLines(listing), expected);
 }
 
-TEST(FtpListing, ControlBytesInANameAreShownAsTokens) {
+// A name is kept byte for byte, as the commands that name it later must send it; one that would
+// split a command line names nothing the program can use.
+TEST(FtpListing, NamesKeepTheirBytesAndOnesThatWouldSplitACommandAreDropped) {
   const std::string listing =
       "-rw-r--r-- 1 u g 1 Jan 1 12:00 evil\rAbout to process line: x\r\n"
+      "-rw-r--r-- 1 u g 1 Jan 1 12:00 \x05News.rec\r\n"
       "-rw-r--r-- 1 u g 1 Jan 1 12:00 red\x1b[31m.tap\r\n";
-  EXPECT_EQ(
-      ListingLines(listing),
-      (std::vector<std::string>{"F: evil<0x0D>About to process line: x", "F: red<0x1B>[31m.tap"}));
+  EXPECT_EQ(ListingLines(listing),
+            (std::vector<std::string>{"F: \x05News.rec", "F: red\x1b[31m.tap"}));
 }
 
 // Only a plain file's line tells its size; a name listed twice tells none.

@@ -98,7 +98,7 @@ TEST_F(ConsoleTest, PackageTextIsShownAsUtf8WithoutControlSequences) {
   terminal.Take();  // the title
   ShowProgressMsg("Caf\xE9 \x1b]0;owned\x07 ok", true, 0.01);
   Draw();
-  EXPECT_EQ(terminal.Take(), "Caf\xC3\xA9 ]0;owned ok\n");
+  EXPECT_EQ(terminal.Take(), "Caf\xC3\xA9 <0x1B>]0;owned<0x07> ok\n");
 }
 
 // The prompt wraps instead of losing its start. After the terminal narrows, the rows to erase

@@ -448,6 +448,8 @@ TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {
   });
   script.Queue(script.Packet(UsbCommand::kReplyOk));  // turbo at connect
   script.QueueListing({{"ProgramFiles", 1}});         // the check
+  // The free space, asked once the link answers: 1 GiB of 2 GiB, high byte first.
+  script.Queue(script.Packet(UsbCommand::kDiskSizeReply, {0, 0x20, 0, 0, 0, 0x10, 0, 0}));
   script.QueueListing({{"Bad.tap", 2, 0, 60369, 25, 0, 0}});
   Run("DeleteFile: \\ProgramFiles\\Bad.tap\r\n"
       "ShowMessage: still running\r\n");

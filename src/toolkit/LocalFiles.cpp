@@ -11,22 +11,12 @@
 #include <cerrno>
 
 #include "toolkit/EightBitText.h"
+#include "toolkit/NameCase.h"
 #include "toolkit/ReplacingFile.h"
 
 namespace {
 
 TLocalWriter writer;
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
 
 bool HasDriveLetter(const std::string& path) {
   const unsigned char first = path.empty() ? 0 : static_cast<unsigned char>(path[0]);
@@ -60,13 +50,7 @@ std::vector<std::string> Components(const std::string& path) {
 std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string candidate = entry->d_name;
-    if (SameIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
-  }
-  closedir(dir);
-  return best;
+  return TakeEntryIgnoringCase(dir, name);
 }
 
 // Resolves one component at a time; from the first component that exists in no letter case

@@ -15,22 +15,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "toolkit/NameCase.h"
+
 namespace {
 
 std::atomic<bool> walkWithoutOpenat2{false};
 
 using TNames = std::vector<std::string>;
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
 
 TNames Components(const std::string& path) {
   TNames parts;
@@ -124,13 +115,7 @@ std::optional<std::string> EntryNamed(int folder, const std::string& name) {
     close(fd);
     return std::nullopt;
   }
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string candidate = entry->d_name;
-    if (SameIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
-  }
-  closedir(dir);
-  return best;
+  return TakeEntryIgnoringCase(dir, name);
 }
 
 // Walks the names from the folder's descriptor; ".." goes back to a folder already open.

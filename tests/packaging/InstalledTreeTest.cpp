@@ -119,7 +119,7 @@ TProgramRun RunProgram(const fs::path& program, const fs::path& package) {
 class InstalledTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kBuild / "src/main/stowmaster") && fs::exists(STOWMASTER_RECEIVER_SIM))
+    ASSERT_TRUE(fs::exists(kBuild / "bin/stowmaster") && fs::exists(STOWMASTER_RECEIVER_SIM))
         << "needs the built program and the receiver simulator";
     // The runs keep their settings key out of the real home folder.
     setenv("HOME", (scratch.Path() / "home").c_str(), 1);

@@ -48,6 +48,8 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 finish_release()
+# Releases are parted by one empty line; none follows the last.
+string(REGEX REPLACE "\n\n$" "\n" text "${text}")
 
 if(NOT newest)
   message(FATAL_ERROR "${INPUT}: no release in it")

@@ -69,16 +69,26 @@ struct TBuild {
   fs::path Deb() const { return FindOne(Packages, "stowmaster_", ".deb"); }
 };
 
+// git on the source tree, whoever owns it, with a name for the commit that stash create makes.
+std::vector<std::string> Git(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"/usr/bin/git", "-C", kSource.string()};
+  for (const std::string& setting :
+       {"safe.directory=" + kSource.string(), std::string("user.name=Stowmaster tests"),
+        std::string("user.email=tests@stowmaster.invalid")})
+    command.insert(command.end(), {"-c", setting});
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 // The tree's tracked files as they are now: `git stash create` makes a commit of the changes not
 // yet committed, without touching the tree or its stash; with none, the copy is of HEAD.
 std::string CopyTree(const fs::path& tar, const fs::path& tree, bool unpackTimes) {
-  const TCommandResult stash =
-      RunCommand({"/usr/bin/git", "-C", kSource.string(), "stash", "create"});
+  const TCommandResult stash = RunCommand(Git({"stash", "create"}));
   if (stash.Status != 0) return "git stash create: " + stash.Output;
   std::string revision = stash.Output.substr(0, stash.Output.find('\n'));
   if (revision.empty()) revision = "HEAD";
-  const TCommandResult archive = RunCommand({"/usr/bin/git", "-C", kSource.string(), "archive",
-                                             "--format=tar", "-o", tar.string(), revision});
+  const TCommandResult archive =
+      RunCommand(Git({"archive", "--format=tar", "-o", tar.string(), revision}));
   if (archive.Status != 0) return "git archive: " + archive.Output;
   fs::create_directories(tree);
   std::vector<std::string> untar{"/bin/tar", "-x", "-f", tar.string(), "-C", tree.string()};
@@ -149,6 +159,7 @@ void ExpectSameBytes(const fs::path& first, const fs::path& second, const fs::pa
   if (ReadFile(first) == ReadFile(second)) return;
   const fs::path unpacked[2] = {scratch / "first", scratch / "second"};
   for (int i = 0; i < 2; ++i) {
+    fs::create_directories(unpacked[i].parent_path());
     const TCommandResult result = RunCommand(
         {"/usr/bin/dpkg-deb", "-R", (i == 0 ? first : second).string(), unpacked[i].string()});
     ASSERT_EQ(result.Status, 0) << result.Output;
@@ -276,7 +287,7 @@ TEST_F(SourcePackageTest, TheDhPackageHoldsTheFilesOfTheCPackPackageAndPassesThe
       std::string mode, owners, size, day, time, rest;
       words >> mode >> owners >> size >> day >> time;
       std::getline(words, rest);
-      members.insert(rest + "  " + mode);
+      if (rest != " ./") members.insert(rest + "  " + mode);
     }
     return members;
   };

@@ -4,6 +4,7 @@
 // package, and CMake with CPack builds the quick local package. The first copies are checked
 // as the archive checks them, and each package of the second copy is compared with the first
 // byte for byte. All builds run once, for every test of this file.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -80,16 +81,21 @@ std::vector<std::string> Git(const std::vector<std::string>& arguments) {
   return command;
 }
 
-// The tree's tracked files as they are now: `git stash create` makes a commit of the changes not
-// yet committed, without touching the tree or its stash; with none, the copy is of HEAD.
-std::string CopyTree(const fs::path& tar, const fs::path& tree, bool unpackTimes) {
+// The tree's tracked files as they are now, as one tar file: `git stash create` makes a commit of
+// the changes not yet committed, without touching the tree or its stash; with none, the archive
+// is of HEAD. Every build unpacks the same archive, so that an edit while they run changes none.
+std::string ArchiveTree(const fs::path& tar) {
   const TCommandResult stash = RunCommand(Git({"stash", "create"}));
   if (stash.Status != 0) return "git stash create: " + stash.Output;
   std::string revision = stash.Output.substr(0, stash.Output.find('\n'));
   if (revision.empty()) revision = "HEAD";
   const TCommandResult archive =
       RunCommand(Git({"archive", "--format=tar", "-o", tar.string(), revision}));
-  if (archive.Status != 0) return "git archive: " + archive.Output;
+  return archive.Status == 0 ? "" : "git archive: " + archive.Output;
+}
+
+// Unpacks the archive into the tree, with the archive's times or with the time of unpacking.
+std::string CopyTree(const fs::path& tar, const fs::path& tree, bool unpackTimes) {
   fs::create_directories(tree);
   std::vector<std::string> untar{"/bin/tar", "-x", "-f", tar.string(), "-C", tree.string()};
   if (unpackTimes) untar.push_back("-m");
@@ -222,18 +228,21 @@ class SourcePackageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     scratch = new ScratchFolder;
-    if (!fs::exists(kSource / ".git")) {
+    const fs::path tar = scratch->Path() / "tree.tar";
+    const std::string archived = fs::exists(kSource / ".git")
+                                     ? ArchiveTree(tar)
+                                     : std::string("needs a git checkout of the sources");
+    if (!archived.empty()) {
       for (TBuild* build : {&firstDpkg, &secondDpkg, &firstCPack, &secondCPack})
-        build->Log = "needs a git checkout of the sources";
+        build->Log = archived;
       return;
     }
-    const fs::path tar = scratch->Path() / "tree.tar";
     const fs::path first = scratch->Path() / "one", second = scratch->Path() / "the-second-folder";
     firstDpkg = BuildWithDpkg(first / "dpkg", tar, false);
     secondDpkg = BuildWithDpkg(second / "dpkg", tar, true);
     const TCommandResult epoch =
-        RunCommand({"/usr/bin/dpkg-parsechangelog", "-l", (kSource / "debian/changelog").string(),
-                    "-S", "Timestamp"});
+        RunCommand({"/usr/bin/dpkg-parsechangelog", "-l",
+                    (firstDpkg.Tree / "debian/changelog").string(), "-S", "Timestamp"});
     const std::string seconds = epoch.Output.substr(0, epoch.Output.find('\n'));
     // One build folder inside its tree, the other beside it.
     firstCPack =
@@ -343,6 +352,58 @@ TEST_F(SourcePackageTest, TwoBuildsInTwoFoldersAtTwoTimesGiveTheSamePackageBytes
   for (int i = 0; i < 4; ++i)
     ExpectNoBuildPaths(builds[i]->Deb(), own.Path() / ("root" + std::to_string(i)),
                        scratch->Path());
+}
+
+// The comparison of two builds' packages, on small packages that dpkg-deb makes: it passes on
+// the same bytes, and names what differs otherwise.
+TEST(PackageComparisonTest, NamesTheFilesThatDifferOrSaysThatOnlyTheArchiveDoes) {
+  struct TCase {
+    const char* Name;
+    std::string SecondB;      // the second package's usr/share/doc/x/b.txt
+    std::string SecondEpoch;  // the second package's SOURCE_DATE_EPOCH
+    const char* Told;         // in the failure, or empty: no failure
+    const char* NotTold;
+  };
+  const TCase cases[] = {
+      {"the same bytes", "b", "1700000000", "", ""},
+      {"one file differs", "changed", "1700000000", "these files differ:\n  usr/share/doc/x/b.txt",
+       "a.txt"},
+      {"only the times differ", "b", "1800000000", "every file is the same", "b.txt"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    ScratchFolder folder;
+    fs::path debs[2];
+    for (int i = 0; i < 2; ++i) {
+      const fs::path tree = folder.Path() / ("tree" + std::to_string(i));
+      folder.Write("tree" + std::to_string(i) + "/DEBIAN/control",
+                   "Package: x\nVersion: 1\nArchitecture: all\nMaintainer: A <a@b.invalid>\n"
+                   "Description: a test\n");
+      folder.Write("tree" + std::to_string(i) + "/usr/share/doc/x/a.txt", "a");
+      folder.Write("tree" + std::to_string(i) + "/usr/share/doc/x/b.txt",
+                   i == 0 ? "b" : test.SecondB);
+      debs[i] = folder.Path() / ("x" + std::to_string(i) + ".deb");
+      const TCommandResult built = RunCommand(InFolder(
+          folder.Path(),
+          {"SOURCE_DATE_EPOCH=" + (i == 0 ? std::string("1700000000") : test.SecondEpoch)},
+          {"/usr/bin/dpkg-deb", "--root-owner-group", "-b", tree.string(), debs[i].string()}));
+      ASSERT_EQ(built.Status, 0) << built.Output;
+    }
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      ExpectSameBytes(debs[0], debs[1], folder.Path() / "compared");
+    }
+    if (*test.Told == '\0') {
+      EXPECT_EQ(failures.size(), 0);
+      continue;
+    }
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_TRUE(Contains(message, test.Told)) << message;
+    EXPECT_FALSE(Contains(message, test.NotTold)) << message;
+  }
 }
 
 }  // namespace

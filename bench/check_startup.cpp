@@ -1,7 +1,7 @@
 // `stowmaster --check` of a package whose script holds 1000 statement lines (copies of files
-// the package holds, folders, messages and conditionals), start-up included, beside the start-up
-// of `stowmaster --version` in the same run. The goal is a check under 50 ms. Prints the median
-// and the slowest of each.
+// the package holds, a wildcard copy, folders, messages and conditionals) and colour and log
+// directives, start-up included, beside the start-up of `stowmaster --version` in the same run. The
+// goal is a check under 50 ms. Prints the median and the slowest of each.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,10 @@ namespace {
 constexpr int kRounds = 25;
 
 std::string ThousandStatements(const ScratchFolder& package) {
-  std::string script = "Title: Benchmark\r\nAllowExtraCfg\r\n";
+  // Directives of each kind the check looks at, and a wildcard copy, besides the statements.
+  std::string script =
+      "Title: Benchmark\r\nAllowExtraCfg\r\nBackground=RGB(0,32,64)\r\n"
+      "ProgressText=RGB(255,255,0)\r\nSaveLog to: \r\n";
   int statements = 0;
   for (int n = 0; statements + 6 <= 1000; ++n) {
     const std::string name = "File" + std::to_string(n) + ".tap";
@@ -26,7 +29,8 @@ std::string ThousandStatements(const ScratchFolder& package) {
     script += "MkDir: \\ProgramFiles\\Folder" + std::to_string(n) + "\r\n";
     statements += 6;
   }
-  for (; statements < 1000; ++statements) script += "ShowMessage: Done [0]\r\n";
+  script += "CopyFile: File1?.tap to \\ProgramFiles\\All\\ :NoOverwrite\r\n";
+  for (++statements; statements < 1000; ++statements) script += "ShowMessage: Done [0]\r\n";
   return script;
 }
 

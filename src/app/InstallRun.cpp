@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 
+#include "app/DemoFindings.h"
 #include "app/Program.h"
 #include "app/RunState.h"
 #include "receiver/ModeQueries.h"
@@ -53,10 +54,16 @@ void ReadScripts(std::string path) {
   for (auto& line : ScriptRun.ScriptLines) line.clear();
   ScriptRun.StatementCount = 0;
   ReceiverRun.InstallFailed = !ReadScript(path);
+  const std::string first = path;
+  std::string chosen;
   if (!ReceiverRun.InstallFailed && ScriptRun.AllowExtraCfg) {
     SelectScriptFile(path);
-    if (!path.empty()) ReceiverRun.InstallFailed = !ReadScript(path);
+    chosen = path;
   }
+  // An author watching a --demo run sees what the check finds in the scripts the run reads.
+  ShowDemoFindings(first);
+  if (!chosen.empty()) ShowDemoFindings(chosen);
+  if (!chosen.empty()) ReceiverRun.InstallFailed = !ReadScript(chosen);
   if (!BuildStatementTable()) ReceiverRun.InstallFailed = true;
 }
 

@@ -19,6 +19,24 @@ enum class TFindingKind {
   LongReceiverPath,        // a receiver path over the length the receiver takes
   ControlByteInReceiverName,
   HighByteInReceiverName,
+  EndConditionSpelling,   // a statement table error about "EndConditional:", with the spelling
+  MalformedColour,        // a colour directive that the run turns black
+  InvisibleText,          // a pane whose text colour is its background colour
+  DestinationStaysLocal,  // a CopyFile: destination the copy routing takes as a local path
+  SourceStaysLocal,       // a CopyFile: source the same, where the package holds no such file
+  MarkerCase,             // ":NoOverwrite" in another letter case
+  MarkerWithoutBlank,     // ":NoOverwrite" right after the destination
+  WildcardOverFifty,      // a wildcard the package's own files match more than 50 times
+  DestinationCut,         // a destination over 100 characters
+  TestModeMissed,         // in test mode, a receiver path into "ProgramFiles" not redirected
+  MissingTextFile,        // a SuccessTxtFile: or ErrorTxtFile: the package lacks
+  SplashNotPicture,       // a Splash.jpg the run cannot show
+  LogFolderMissing,       // a "SaveLog to:" folder that does not exist
+  LogFolderDrive,         // a "SaveLog to:" folder with a drive letter
+  LogFolderOutside,       // a "SaveLog to:" folder outside the package
+  ElseInLine,             // a statement line the statement table leaves out
+  Unreachable,            // a statement after a ShowErrorMessage: at the same level
+  AfterFirmware,          // a statement that needs the receiver after a LoadFw:
 };
 
 enum class TSeverity { Error, Warning };
@@ -36,12 +54,22 @@ const TFindingRule& RuleOf(TFindingKind kind);
 
 struct TFinding {
   std::string File;  // as the user can open it from the current folder
-  int Line = 0;
+  int Line = 0;      // 0: the finding is about the whole file
   TSeverity Severity = TSeverity::Error;
   std::string Text;
+  int Column = 0;  // 0: not known
+  TFindingKind Kind = TFindingKind::RunMessage;
 };
 
 TFinding MakeFinding(const std::string& file, int line, TFindingKind kind,
                      const std::string& first = {}, const std::string& second = {});
-// "FILE:LINE: error: TEXT" or "FILE:LINE: warning: TEXT", the form compilers use.
+// The same at a column of the line (counting from 1).
+TFinding MakeFindingAt(const std::string& file, int line, int column, TFindingKind kind,
+                       const std::string& first = {}, const std::string& second = {});
+// "FILE:LINE: error: TEXT" or "FILE:LINE:COLUMN: warning: TEXT", the form compilers use;
+// "FILE: warning: TEXT" for a finding about a whole file.
 std::string FormatFinding(const TFinding& finding);
+// The same without the column, as a run shows a finding.
+std::string FormatFindingByLine(const TFinding& finding);
+// Whether the run shows the finding's text itself.
+bool IsRunMessage(const TFinding& finding);

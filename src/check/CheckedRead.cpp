@@ -9,6 +9,13 @@
 
 namespace {
 const char* const kNotEnoughEnds = "Not enough \"EndConditional:\" statements";
+const char* const kEndConditional = "\"EndConditional:\"";
+
+// The table's messages name the statement "EndConditional:", which is spelt otherwise.
+TFindingKind TableKind(const std::string& message) {
+  return message.find(kEndConditional) != std::string::npos ? TFindingKind::EndConditionSpelling
+                                                            : TFindingKind::RunMessage;
+}
 
 bool OpensConditional(const std::string& line) {
   return StartsWith(line, "UserConditional:") || StartsWith(line, "FileConditional:");
@@ -32,6 +39,10 @@ void TCheckedRead::LineStarting(int number) {
 void TCheckedRead::StatementStoring() {
   ++statementLines_;
   entryLines_[std::min(ScriptRun.StatementCount + 1, kScriptLineCapacity)] = line_;
+}
+
+void TCheckedRead::DirectiveApplied(const std::string& line) {
+  directives_.push_back({line_, line});
 }
 
 void TCheckedRead::TakeMessages(int line) {
@@ -63,11 +74,11 @@ void TCheckedRead::TakeTableMessages(int line, const std::vector<int>& openCondi
   for (int n = 0; n < DisplayRun.LogLineCount; ++n) {
     const std::string& message = DisplayRun.LogLines[n];
     if (!StartsWith(message, kNotEnoughEnds) || openConditionals.empty()) {
-      findings_.push_back(MakeFinding(name_, line, TFindingKind::RunMessage, message));
+      findings_.push_back(MakeFinding(name_, line, TableKind(message), message));
       continue;
     }
     for (const int opened : openConditionals)
-      findings_.push_back(MakeFinding(name_, opened, TFindingKind::RunMessage, message));
+      findings_.push_back(MakeFinding(name_, opened, TableKind(message), message));
   }
   DisplayRun.LogLineCount = 0;
 }

@@ -23,10 +23,13 @@ class TCheckedRead : public TScriptReadObserver {
   std::vector<TFinding>& Findings() { return findings_; }
   // Every statement line read, those past the capacity included.
   int StatementLines() const { return statementLines_; }
+  // The directive lines that took effect, in file order.
+  const std::vector<TStoredLine>& Directives() const { return directives_; }
 
  private:
   void LineStarting(int number) override;
   void StatementStoring() override;
+  void DirectiveApplied(const std::string& line) override;
 
   // Turns the messages logged since the last call into findings on the line.
   void TakeMessages(int line);
@@ -37,4 +40,5 @@ class TCheckedRead : public TScriptReadObserver {
   int statementLines_ = 0;
   std::map<int, int> entryLines_;  // ScriptLines entry -> line of the file it holds
   std::vector<TFinding> findings_;
+  std::vector<TStoredLine> directives_;
 };

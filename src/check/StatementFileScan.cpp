@@ -72,7 +72,11 @@ class TStatementScan {
     const auto native = NativeLocalPath(path);
     std::string plain = path;
     std::replace(plain.begin(), plain.end(), '\\', '/');
-    if (native && *native != plain) Add(TFindingKind::CaseOnlyMatch, Shown(path), Shown(*native));
+    if (!native || *native == plain) return;
+    // The name the package holds, written as the script writes its paths.
+    std::string held = Shown(*native);
+    if (held != *native) std::replace(held.begin(), held.end(), '/', '\\');
+    Add(TFindingKind::CaseOnlyMatch, Shown(path), held);
   }
 
   // A file the run reads from the package.
@@ -99,9 +103,13 @@ class TStatementScan {
     std::vector<std::string> names;
     if (cut != std::string::npos && LocalFolderExists(folder)) {
       CheckCase(folder);
-      names = FindLocalFiles(folder, source.substr(cut + 1), kWildcardLimit);
+      names = FindLocalFiles(folder, source.substr(cut + 1), kWildcardLimit + 1);
     }
     if (names.empty()) Add(TFindingKind::NoWildcardMatch, Shown(source));
+    if (names.size() > kWildcardLimit) {
+      Add(TFindingKind::WildcardOverFifty, Shown(source));
+      names.resize(kWildcardLimit);
+    }
     return names;
   }
 

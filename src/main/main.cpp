@@ -5,6 +5,7 @@
 #include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
   // The check needs no display and shows no window.
   if (options.Check)
     return CheckPackage(options.PackageFolder, options.ScriptArgument, std::cout, std::cerr);
+  // A --demo run shows what the check finds; the check needs the run's state to itself.
+  if (options.Demo)
+    PrepareDemoFindings(std::filesystem::path(ProgramPath()).parent_path().string(),
+                        options.ScriptArgument);
   if (UseWindow(options)) return RunWindow(options, argc, argv);
 #ifdef STOWMASTER_HAVE_TUI
   if (options.Console || InputCanAnswer()) {

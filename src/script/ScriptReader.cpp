@@ -55,7 +55,10 @@ bool ReadLine(std::string line, bool& error, TScriptReadObserver* observer) {
   if (comment != std::string::npos) line.erase(comment, kCommentCut);
   // The blanks before a comment stay with the line.
   if (Trim(line).empty()) return true;
-  if (ApplyDirective(line, error) == TDirectiveResult::Applied) return true;
+  if (ApplyDirective(line, error) == TDirectiveResult::Applied) {
+    if (observer != nullptr) observer->DirectiveApplied(line);
+    return true;
+  }
   return StoreStatement(line, error, observer);
 }
 

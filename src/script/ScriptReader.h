@@ -12,6 +12,8 @@ class TScriptReadObserver {
   // That line is about to be stored as a statement line; StatementCount still holds the count
   // before it.
   virtual void StatementStoring() = 0;
+  // The line (without its comment) took effect as a directive and is not stored.
+  virtual void DirectiveApplied(const std::string& line) { (void)line; }
 };
 
 // Reads an installation script: applies its directives, checks and stores its statement lines.

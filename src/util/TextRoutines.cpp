@@ -114,14 +114,22 @@ static bool TakeComponent(std::string& rest, char separator, long& value) {
   return true;
 }
 
-TColor ParseRgb(const std::string& text) {
+bool TryParseRgb(const std::string& text, TColor& colour) {
   std::string rest = text;
   long red = 0, green = 0, blue = 0;
+  colour = 0;
   if (!TakeComponent(rest, ',', red) || !TakeComponent(rest, ',', green) ||
       !TakeComponent(rest, ')', blue))
-    return 0;
+    return false;
   auto low = [](long v) { return static_cast<TColor>(((v % 256) + 256) % 256); };
-  return low(red) + 256 * low(green) + 65536 * low(blue);
+  colour = low(red) + 256 * low(green) + 65536 * low(blue);
+  return true;
+}
+
+TColor ParseRgb(const std::string& text) {
+  TColor colour = 0;
+  TryParseRgb(text, colour);
+  return colour;
 }
 
 std::string StripLeadingZeros(const std::string& text) {

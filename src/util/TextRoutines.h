@@ -29,6 +29,8 @@ bool ParseWholeNumber(const std::string& text, long& value);
 
 // Reads "{red},{green},{blue})"; black (0) when malformed.
 TColor ParseRgb(const std::string& text);
+// The same, false (and black) when the text is malformed.
+bool TryParseRgb(const std::string& text, TColor& colour);
 
 // Drops leading zeros of a trimmed text, keeping at least one character.
 std::string StripLeadingZeros(const std::string& text);

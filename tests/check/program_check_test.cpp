@@ -129,4 +129,18 @@ TEST_F(ProgramCheckTest, UsageMistakesAndMissingScriptsGiveStatusTwo) {
   }
 }
 
+// --demo checks the package before the run starts and shows the findings in the run.
+TEST_F(ProgramCheckTest, ADemoRunShowsTheChecksFindingsInItsLog) {
+  package.Write("Stowmaster.cfg",
+                "Title: Shown\r\nShowMessage: Nothing Else\r\nShowMessage: Hi [0]\r\n");
+  const TProgramOutcome outcome =
+      RunProgram(output, {"--demo", "--console", "--package", package.Path().string()});
+  EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+  const std::string log = package.Read("Shown_log.txt");
+  EXPECT_NE(log.find("\r\nStowmaster.cfg:2: warning: the run leaves this line out: the statement "
+                     "table takes the \"Else\" in it for an Else: line\r\n"),
+            std::string::npos)
+      << log;
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The reference's section "Checking a package" says what the check does: its example prints what
 // the check prints, its table lists every finding the check has, and the reference's example
-// scripts, which run, pass the check.
+// scripts, which run, pass the check without a finding.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -65,7 +65,7 @@ TEST(CheckingPackage, TheExamplePrintsWhatTheCheckPrints) {
   const auto blocks = Blocks("```text", "## Checking a package");
   ASSERT_EQ(blocks.size(), 2u);
   ScratchFolder package;
-  package.Write("ChannelGuide.tap", "tap");
+  package.Write("Source/ChannelGuide.tap", "tap");
   package.Write("Stowmaster.cfg", WithCrLf(blocks[0]));
   std::string printed;
   EXPECT_EQ(CheckIn(package, printed), 1);
@@ -94,12 +94,13 @@ TEST(CheckingPackage, TheReferenceExamplesPassTheCheck) {
     SCOPED_TRACE(example);
     ScratchFolder package;
     for (const char* name : {"Source/ChannelGuide.tap", "Source/ChannelGuide.ini",
-                             "Source/Logos/a.png", "Source/TF5800-2008.tfd", "TFDN_USB.exe"})
+                             "Source/Logos/a.png", "Source/TF5800-2008.tfd", "TFDN_USB.exe",
+                             "Readme.txt", "Troubleshooting.txt", "Logs/Readme.txt"})
       package.Write(name, "stand-in");
     package.Write("Stowmaster.cfg", WithCrLf(example));
     std::string printed;
     EXPECT_EQ(CheckIn(package, printed), 0) << printed;
-    EXPECT_EQ(printed.find(": error: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find(": 0 errors, 0 warnings"), std::string::npos) << printed;
   }
 }
 

@@ -1,6 +1,9 @@
-// The demonstration package in examples/demo, run as a user runs it: the whole installation on
-// the virtual loop, answering the set-up screen and both questions.
+// The packages in examples/, run as a user runs them: the whole installation on the virtual
+// loop, answering the set-up screen, the questions and the script choice. examples/demo asks for
+// demonstration mode itself; the others are run with --demo.
 #include <filesystem>
+
+#include "app/Program.h"
 
 #include "ReceiverTestFixture.h"
 
@@ -12,7 +15,14 @@ class DemoPackageTest : public TReceiverTest {
  protected:
   void SetUp() override {
     TReceiverTest::SetUp();
-    fs::copy(fs::path(STOWMASTER_SOURCE_DIR) / "examples/demo", package->Path(),
+    CopyExample("demo");
+  }
+  void TearDown() override {
+    SetProgramDemoMode(false);
+    TReceiverTest::TearDown();
+  }
+  void CopyExample(const std::string& name) {
+    fs::copy(fs::path(STOWMASTER_SOURCE_DIR) / "examples" / name, package->Path(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   void Answer(const std::string& questionStart, bool yes) {
@@ -55,6 +65,57 @@ TEST_F(DemoPackageTest, InstallsEverythingInDemonstration) {
                       "News, more skins and help: http://www.example.com/channel-guide"),
             memo.end());
   EXPECT_FALSE(package->Exists("Stowmaster.temp"));
+}
+
+struct TExampleCase {
+  const char* Folder;
+  const char* Question;  // answered Yes; null when the package asks none
+  std::vector<std::string> Logged;
+};
+
+TEST_F(DemoPackageTest, TheOtherExamplesRunWithTheDemoOption) {
+  const std::vector<TExampleCase> cases = {
+      {"wildcard",
+       nullptr,
+       {"Succesfully made directory \"#:\\ProgramFiles\\Settings\\ChannelGuide\\Skins\"",
+        "Successfully copied \"Autumn.bmp\" to "
+        "\"#:\\ProgramFiles\\Settings\\ChannelGuide\\Skins\\Autumn.bmp\"",
+        "Successfully copied \"Sea.bmp\" to "
+        "\"#:\\ProgramFiles\\Settings\\ChannelGuide\\Skins\\Sea.bmp\"",
+        "Successfully copied \"Skins.ini\" to "
+        "\"#:\\ProgramFiles\\Settings\\ChannelGuide\\Skins.ini\"",
+        "The skins are installed - choose one in Channel Guide's menu"}},
+      {"firmware",
+       "Load the new firmware now?",
+       {"Successfully copied \"FirmwareInfo.tap\" to \"#:\\ProgramFiles\\Auto "
+        "Start\\FirmwareInfo.tap\"",
+        "About to process line: LoadFw: TF5800-2008.tfd",
+        "Done - the Toppy restarts and then starts Firmware Info"}},
+      {"choice",
+       nullptr,
+       {"Selected cfg file with summary: Full installation",
+        "Successfully copied \"ChannelGuide.tap\" to \"#:\\ProgramFiles\\Auto "
+        "Start\\ChannelGuide.tap\"",
+        "Successfully copied \"ChannelGuide.ini\" to "
+        "\"#:\\ProgramFiles\\Settings\\ChannelGuide\\ChannelGuide.ini\"",
+        "Channel Guide is installed - restart your Toppy to start it"}},
+  };
+  for (const TExampleCase& example : cases) {
+    SCOPED_TRACE(example.Folder);
+    TearDown();
+    SetUp();
+    for (const auto& entry : fs::directory_iterator(package->Path())) fs::remove_all(entry);
+    CopyExample(example.Folder);
+    SetProgramDemoMode(true);
+    if (example.Question != nullptr) Answer(example.Question, true);
+    loop.When([this] { return form->CfgSeln->Visible(); }, [this] { form->CfgButton->Click(); });
+
+    EXPECT_EQ(RunInstall(), -1);
+
+    EXPECT_FALSE(ReceiverRun.InstallFailed);
+    for (const std::string& line : example.Logged) EXPECT_TRUE(Logged(line)) << line;
+    EXPECT_TRUE(form->Memo->Visible());
+  }
 }
 
 }  // namespace

@@ -78,7 +78,11 @@ void ExpectInstalledFiles(const fs::path& prefix) {
   // back on is the packaging prefix's, never CMake's default prefix.
   for (const char* file : {"bin/stowmaster", "lib/stowmaster/XP.DLL"}) {
     const std::string content = ReadFile(prefix / file);
+#ifndef STOWMASTER_SANITIZE_BUILD
+    // The sanitizers keep each source file's full name for their reports; the build that is
+    // shipped has none.
     EXPECT_FALSE(Contains(content, STOWMASTER_SOURCE_DIR)) << file;
+#endif
     EXPECT_FALSE(Contains(content, "/usr/local")) << file;
   }
   EXPECT_TRUE(Contains(ReadFile(prefix / "bin/stowmaster"), "/usr/lib/stowmaster"));

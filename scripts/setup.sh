@@ -3,9 +3,11 @@
 # (dpkg-dev brings dpkg-shlibdeps, which the Debian package build uses to declare its libraries,
 # and dpkg-buildflags, whose hardening flags the build uses; the shlibdeps step runs `file` to
 # tell which installed files are programs and libraries; debhelper builds the source package the
-# Debian way, and the tests build it with dpkg-buildpackage; lintian, appstream, desktop-file-utils,
-# mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP client that
-# bench/ftp_statements measures the program against.)
+# Debian way, and the tests build it with dpkg-buildpackage; lintian, appstream,
+# desktop-file-utils, mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP client that
+# bench/ftp_statements measures the program against; libarchive reads a package given as a
+# .zip, unzip is what bench/package_archive measures that against, and zlib packs the test
+# archives.)
 set -euo pipefail
 
 packages=(
@@ -18,6 +20,7 @@ packages=(
   xdg-utils dpkg-dev file debhelper
   lintian appstream desktop-file-utils mandoc man-db
   lftp
+  libarchive-dev unzip zlib1g-dev
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "script/ScriptSelection.h"
 #include "script/StatementTable.h"
 #include "settings/ConnectionSettings.h"
+#include "settings/FallbackFolders.h"
 #include "settings/LogFile.h"
 #include "settings/OutcomeFile.h"
 #include "settings/RunDefaults.h"
@@ -95,11 +96,17 @@ void StartDemoModeWhenAsked() {
   ApplyDirective("UseDemoMode", ignored);
 }
 
-// A read-only package keeps its log and settings in the user's own folders: said once, before
-// the first statement, so that the user knows where to look.
+// A read-only package, and one given as an archive, keeps its log and settings in the user's
+// own folders: said once, before the first statement, so that the user knows where to look.
 void SayWhereOwnFilesGo() {
   const std::string log = LogFolderInUse(ScriptRun.LogFolder);
   const std::string settings = SettingsFilePath();
+  if (IsUnpackedArchive(ReceiverRun.AppDir)) {
+    ShowProgressMsg(
+        "The package is an archive: the log goes to " + log + " and the settings to " + settings,
+        true, DisplayRun.MsgTime);
+    return;
+  }
   std::string where;
   if (log != ScriptRun.LogFolder) where = "the log goes to " + log;
   if (settings != ReceiverRun.AppDir + "Stowmaster.ini")

@@ -49,7 +49,7 @@ std::unique_ptr<TMainForm> CreateMainWindow() {
   InstallUsbLink();
   SetLoaderSettingSource({FirmwareLoaderSetting, PackageNamesFirmwareLoader});
   SetTemporaryFolderRule([](const std::string& packageFolder) {
-    if (FolderTakesFiles(packageFolder)) return packageFolder;
+    if (PackageFolderTakesOwnFiles(packageFolder)) return packageFolder;
     const std::string fallback = FallbackStateFolder(packageFolder);
     return fallback.empty() ? packageFolder : fallback;
   });

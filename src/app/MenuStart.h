@@ -9,3 +9,7 @@ struct TProgramOptions;
 bool IsMenuStart(const TProgramOptions& options);
 // Takes the folder as the package, as --package would.
 void UsePackageFolder(const std::string& folder);
+// The chosen package is an archive: the run claims and unpacks it as if it were given.
+void UsePackageArchive(const std::string& archive);
+// A file chosen as the package: a .zip is the package archive, a script names its folder.
+void UseChosenPackage(const std::string& file);

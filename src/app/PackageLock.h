@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // The text shown when another run holds the package.
@@ -9,5 +10,16 @@ extern const char* const kPackageBusyMessage;
 // too) and lets go however the process ends. Returns false only when another process holds the
 // lock; a folder that cannot be opened is left to the run to report.
 bool LockPackageFolder(const std::string& folder);
-// The same for the package the program path names.
+// The same for a package archive: a lock on the archive file, opened for reading only.
+bool LockPackageArchive(const std::string& archive);
+// The same for the program's package: its archive when it has one, else its folder.
 bool LockProgramPackage();
+
+// Work that needs the package as the run reads it, done once it is claimed (and, for an
+// archive, unpacked), before the window is made.
+void SetOnPackageClaimed(std::function<void()> work);
+
+enum class TPackageClaim { Claimed, Busy, Refused };
+// Locks the program's package and, for an archive, unpacks it. Busy or Refused come with the
+// line to show in refusal.
+TPackageClaim ClaimProgramPackage(std::string& refusal);

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "app/ArchivePackage.h"
 #include "app/LongOptions.h"
+#include "app/PackageArchive.h"
 #include "app/PackageFolderCheck.h"
 
 namespace {
@@ -31,13 +33,18 @@ void SetProgramDemoMode(bool demo) {
 }
 
 void PrintUsage(std::ostream& out) {
-  out << "Usage: stowmaster [--package DIR] [--console] [--demo] [SCRIPT]\n"
-         "       stowmaster --check [--package DIR] [SCRIPT]\n"
+  out << "Usage: stowmaster [--package DIR|FILE.zip] [--console] [--demo] [SCRIPT]\n"
+         "       stowmaster [--console] [--demo] FILE.zip [SCRIPT]\n"
+         "       stowmaster --check [--package DIR|FILE.zip] [SCRIPT]\n"
          "Installs a package of files onto a Topfield receiver, following the package's\n"
          "installation script (Stowmaster.cfg unless SCRIPT names another).\n"
          "\n"
          "  --package DIR  take the package (script, files, splash, settings) from DIR\n"
          "                 instead of the program's own folder\n"
+         "  --package FILE.zip, or FILE.zip alone\n"
+         "                 take the package from the .zip as downloaded: it is unpacked\n"
+         "                 into a private folder for the run and removed afterwards; the\n"
+         "                 log and settings go to your own folders\n"
          "  --console      run in the terminal instead of a window\n"
          "  --demo         run in demonstration mode: no receiver, no set-up screens,\n"
          "                 the settings file left as it is\n"
@@ -59,6 +66,32 @@ const std::vector<TLongOption> kOptions = {
 };
 
 const char kTryHelp[] = "Try 'stowmaster --help' for more information.";
+
+// A regular file named ".zip" in any letter case: a package archive rather than a script.
+bool NamesArchive(const std::string& path) {
+  std::error_code ec;
+  return HasArchiveName(path) && std::filesystem::is_regular_file(path, ec);
+}
+
+// The operands: a script, or an archive and then perhaps a script in it.
+bool TakeOperands(const std::vector<std::string>& operands, bool packageGiven,
+                  TProgramOptions& options, std::string& error) {
+  std::size_t next = 0;
+  if (!operands.empty() && NamesArchive(operands.front())) {
+    if (packageGiven) {
+      error = "a package archive (" + operands.front() + ") and '--package' are not given together";
+      return false;
+    }
+    options.PackageArchive = operands.front();
+    next = 1;
+  }
+  if (operands.size() > next + 1) {
+    error = "only one script may be given, not also " + operands[next + 1];
+    return false;
+  }
+  if (operands.size() > next) options.ScriptArgument = operands[next];
+  return true;
+}
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, TProgramOptions& options,
@@ -88,12 +121,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TProgramOptions
       options.PackageFolder = option.Value;
     }
   }
-  if (parsed.Operands.size() > 1) {
-    error = "only one script may be given, not also " + parsed.Operands[1];
-    return false;
-  }
-  if (!parsed.Operands.empty()) options.ScriptArgument = parsed.Operands.front();
-  return true;
+  if (NamesArchive(options.PackageFolder)) options.PackageArchive.swap(options.PackageFolder);
+  return TakeOperands(parsed.Operands, packageGiven, options, error);
 }
 
 int PrepareProgram(const std::vector<std::string>& arguments, const std::string& executable,
@@ -112,7 +141,11 @@ int PrepareProgram(const std::vector<std::string>& arguments, const std::string&
     return 0;
   }
   std::error_code ec;
-  if (!options.PackageFolder.empty()) {
+  SetProgramArchive(options.PackageArchive);
+  if (!options.PackageArchive.empty()) {
+    // Unpacked once the front end has claimed it; until then the program's path stays.
+    SetProgramPath(std::filesystem::absolute(executable, ec).string());
+  } else if (!options.PackageFolder.empty()) {
     // The command line itself was right: the line says what to do, with no pointer to --help.
     const std::string problem = PackageFolderProblem(options.PackageFolder);
     if (!problem.empty()) {
@@ -127,7 +160,8 @@ int PrepareProgram(const std::vector<std::string>& arguments, const std::string&
   SetProgramDemoMode(options.Demo);
   // The check resolves its script itself.
   if (options.Check) return -1;
-  if (!options.ScriptArgument.empty() &&
+  // A script given with an archive names a file in the archive, not one here.
+  if (!options.ScriptArgument.empty() && options.PackageArchive.empty() &&
       std::filesystem::is_directory(options.ScriptArgument, ec)) {
     err << "stowmaster: " << options.ScriptArgument
         << " is a folder, not a script; using Stowmaster.cfg\n";

@@ -6,6 +6,7 @@
 // What the command line asked for.
 struct TProgramOptions {
   std::string PackageFolder;   // --package DIR; empty for the executable's own folder
+  std::string PackageArchive;  // --package FILE.zip, or FILE.zip as the operand
   std::string ScriptArgument;  // the optional script path
   bool Console = false;        // --console: the terminal front end
   bool Check = false;          // --check: check the package's scripts and exit

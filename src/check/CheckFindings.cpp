@@ -108,6 +108,9 @@ const std::vector<TFindingRule>& FindingRules() {
       {K::AfterFirmware, kWarning,
        "over USB this line fails: the LoadFw: on line {1} hands the receiver to the firmware "
        "loader, and the run does not get it back"},
+      {K::NotFirmware, kError,
+       "firmware file \"{1}\" does not begin with the bytes 00 08 that every firmware file "
+       "begins with; the run refuses it"},
   };
   return rules;
 }

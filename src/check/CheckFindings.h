@@ -37,6 +37,7 @@ enum class TFindingKind {
   ElseInLine,             // a statement line the statement table leaves out
   Unreachable,            // a statement after a ShowErrorMessage: at the same level
   AfterFirmware,          // a statement that needs the receiver after a LoadFw:
+  NotFirmware,            // the file of "LoadFw:" does not begin as a firmware file does
 };
 
 enum class TSeverity { Error, Warning };

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/ArchivePackage.h"
 #include "app/DemoFindings.h"
 #include "app/RunState.h"
 #include "check/CheckedRead.h"
@@ -31,10 +32,14 @@ struct TCheckPlace {
   std::string Folder;          // the package folder, as given or found
   std::string ScriptName;      // the script, relative to the package folder unless absolute
   bool AsTheRunNames = false;  // files named as the run names them, from the package folder
+  std::string InArchive;       // for an unpacked archive: "FILE.zip:" and the package root in it
 
-  // A path the user can open from the current folder.
+  // A path the user can open from the current folder, or find in the archive.
   std::string Shown(const std::string& name) const {
-    if (AsTheRunNames || fs::path(name).is_absolute() || Folder == ".") return name;
+    if (AsTheRunNames) return name;
+    if (!InArchive.empty() && !fs::path(name).is_absolute())
+      return InArchive + fs::path(name).lexically_normal().string();
+    if (fs::path(name).is_absolute() || Folder == ".") return name;
     return (fs::path(Folder) / name).lexically_normal().string();
   }
 };
@@ -43,11 +48,11 @@ struct TCheckPlace {
 // script's own folder is the package folder.
 TCheckPlace PlaceOf(const std::string& packageFolder, const std::string& scriptArgument) {
   if (!packageFolder.empty())
-    return {packageFolder, scriptArgument.empty() ? kDefaultScript : scriptArgument};
-  if (scriptArgument.empty()) return {".", kDefaultScript};
+    return {packageFolder, scriptArgument.empty() ? kDefaultScript : scriptArgument, false, ""};
+  if (scriptArgument.empty()) return {".", kDefaultScript, false, ""};
   const fs::path script(scriptArgument);
   const std::string folder = script.parent_path().string();
-  return {folder.empty() ? "." : folder, script.filename().string()};
+  return {folder.empty() ? "." : folder, script.filename().string(), false, ""};
 }
 
 struct TScriptResult {
@@ -233,4 +238,18 @@ void PrepareDemoFindings(const std::string& packageFolder, const std::string& sc
     if (!IsRunMessage(found.Finding))
       shown.push_back({found.Script, FormatFindingByLine(found.Finding)});
   SetDemoFindings(std::move(shown));
+}
+
+int CheckPackageArchive(const std::string& archive, const std::string& scriptArgument,
+                        std::ostream& out, std::ostream& err) {
+  // The check's one write: the private copy, removed when it returns.
+  TUnpackedArchive unpacked;
+  const std::string refusal = unpacked.Unpack(archive);
+  if (!refusal.empty()) {
+    err << refusal << "\n";
+    return 2;
+  }
+  TCheckPlace place = PlaceOf(unpacked.Folder(), scriptArgument);
+  place.InArchive = archive + ":" + unpacked.Root();
+  return RunCheck(place, out, err, nullptr);
 }

@@ -25,3 +25,9 @@ std::vector<TScriptFinding> PackageFindings(const std::string& packageFolder,
 
 // For a --demo run: the findings that the run's own messages do not give, handed to the run.
 void PrepareDemoFindings(const std::string& packageFolder, const std::string& scriptArgument);
+
+// The same for a package archive, read from a private copy of its package root that is removed
+// before the check returns. Files are named "FILE.zip:Top/Stowmaster.cfg". Returns 2 when the
+// archive is refused.
+int CheckPackageArchive(const std::string& archive, const std::string& scriptArgument,
+                        std::ostream& out, std::ostream& err);

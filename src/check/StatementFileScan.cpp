@@ -6,6 +6,7 @@
 #include "app/RunState.h"
 #include "check/ReceiverNameCheck.h"
 #include "receiver/CopyPaths.h"
+#include "receiver/FirmwareFile.h"
 #include "receiver/ReceiverPath.h"
 #include "script/ScriptText.h"
 #include "toolkit/LocalFiles.h"
@@ -80,10 +81,14 @@ class TStatementScan {
   }
 
   // A file the run reads from the package.
-  void NeedLocalFile(const std::string& path, TFindingKind missing) {
-    if (LocalFileExists(path)) return CheckCase(path);
-    if (Guarded(path)) return Add(TFindingKind::MissingGuardedFile, Shown(path));
-    Add(missing, Shown(path));
+  // Whether the package holds the file.
+  bool NeedLocalFile(const std::string& path, TFindingKind missing) {
+    if (LocalFileExists(path)) {
+      CheckCase(path);
+      return true;
+    }
+    Add(Guarded(path) ? TFindingKind::MissingGuardedFile : missing, Shown(path));
+    return false;
   }
 
   void CheckReceiverPath(const std::string& path, bool folderAction) {
@@ -138,8 +143,8 @@ class TStatementScan {
     const std::size_t tfd = path.find(".tfd");
     if (tfd == std::string::npos || tfd + 4 != path.size())
       Add(TFindingKind::InvalidFirmwareFile, Shown(path));
-    else
-      NeedLocalFile(path, TFindingKind::InvalidFirmwareFile);
+    else if (NeedLocalFile(path, TFindingKind::InvalidFirmwareFile) && !FirmwareSystemId(path))
+      Add(TFindingKind::NotFirmware, Shown(path));
     NeedLocalFile(ReceiverRun.AppDir + "TFDN_USB.exe", TFindingKind::MissingDownloadProgram);
   }
 

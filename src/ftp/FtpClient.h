@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ class TFtpClient {
   virtual std::string GetCurrentDirectory() = 0;
   // A fresh listing of the current folder: "D: {name}" for folders, "F: {name}" for every other
   // entry, folders whose names begin with "." left out, sorted. Raises EFtpError on failure, so
-  // a broken listing is never taken for an empty folder.
+  // a broken listing is never taken for an empty folder; a server that answers an empty folder
+  // with "550 No files found." gives an empty listing.
   virtual std::vector<std::string> ListCurrentDirectory() = 0;
 
   // In the current folder. False when the server refuses or when not connected.
@@ -43,6 +45,23 @@ class TFtpClient {
 
   // Uploads a local file; false on any failure, never raises.
   virtual bool PutFile(const std::string& localPath, const std::string& remotePath) = 0;
+  // As PutFile, waiting up to finalReply for the server's reply that ends the transfer (a
+  // receiver's server answers a firmware file only once it has flashed it).
+  virtual bool PutFileAwaitingReply(const std::string& localPath, const std::string& remotePath,
+                                    std::chrono::milliseconds finalReply) {
+    (void)finalReply;
+    return PutFile(localPath, remotePath);
+  }
+  // Waits up to the limit for the server to end the session, as a receiver's server does after
+  // a firmware upload; a session it ends is dropped without a lost-connection cause. True when
+  // no session is left.
+  virtual bool AwaitSessionEnd(std::chrono::milliseconds limit) {
+    (void)limit;
+    return !Connected();
+  }
+  // The lines of the server's STAT reply (no argument) as it sent them; nothing when it
+  // refused, when not connected, or when the connection failed.
+  virtual std::vector<std::string> ServerStatus() { return {}; }
   // Downloads into the local path, replacing a file there only once the whole file has
   // arrived; raises EFtpError on failure and leaves any earlier local file as it was. Data the
   // server sent that is not the file (fewer or more bytes than it announced, or a data

@@ -29,6 +29,10 @@ using Poco::Net::StreamSocket;
 // One reply, however many lines, is never larger than this; a server that keeps talking is
 // cut off instead of filling the memory.
 constexpr int kMaxReplyBytes = 64 * 1024;
+// A STAT reply may list much more; what is kept of it has a limit of its own, and the rest of a
+// longer one is read and thrown away, up to a bound, so that the session stays in step.
+constexpr std::size_t kMaxStatusBytes = 1024 * 1024;
+constexpr int kMaxDrainedBytes = 64 * 1024 * 1024;
 constexpr std::size_t kMaxListingBytes = 16 * 1024 * 1024;
 // Data moves in large blocks; Poco's socket streams would move 1 KB at a time.
 constexpr std::size_t kBlockSize = 1024 * 1024;
@@ -44,9 +48,28 @@ class TControlSocketImpl : public Poco::Net::StreamSocketImpl {
  public:
   explicit TControlSocketImpl(std::chrono::milliseconds timeout) : timeout_(timeout) {}
 
-  void ExpectReply() {
-    deadline_ = Clock::now() + timeout_;
+  void ExpectReply() { ExpectReply(timeout_); }
+  void ExpectReply(std::chrono::milliseconds limit) {
+    deadline_ = Clock::now() + limit;
     received_ = 0;
+  }
+  // The size one reply may have; kMaxReplyBytes unless a command's reply is known to be longer.
+  void LimitReply(int bytes) { limit_ = bytes; }
+
+  // True when the server closes the connection within the time; what it sends meanwhile is
+  // thrown away.
+  bool ClosedWithin(std::chrono::milliseconds time) {
+    const auto end = Clock::now() + time;
+    try {
+      for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now());
+        if (left.count() <= 0 || !poll(AsTimespan(left), SELECT_READ)) return false;
+        char buffer[512];
+        if (Poco::Net::StreamSocketImpl::receiveBytes(buffer, sizeof buffer, 0) <= 0) return true;
+      }
+    } catch (const Poco::Exception&) {
+      return true;  // reset by the server
+    }
   }
 
   using Poco::Net::StreamSocketImpl::receiveBytes;
@@ -68,7 +91,7 @@ class TControlSocketImpl : public Poco::Net::StreamSocketImpl {
     if (received <= 0)
       throw Poco::Net::ConnectionAbortedException("The server closed the connection");
     received_ += received;
-    if (received_ > kMaxReplyBytes) throw Poco::Net::NetException("The server's reply is too long");
+    if (received_ > limit_) throw Poco::Net::NetException("The server's reply is too long");
     return received;
   }
 
@@ -76,6 +99,7 @@ class TControlSocketImpl : public Poco::Net::StreamSocketImpl {
   std::chrono::milliseconds timeout_;
   Clock::time_point deadline_ = Clock::now();
   int received_ = 0;
+  int limit_ = kMaxReplyBytes;
 };
 
 bool HoldsLineBreak(const std::string& text) {
@@ -92,6 +116,18 @@ class ERefusedData : public EFtpError {
  public:
   using EFtpError::EFtpError;
 };
+
+// A receiver's server answers a listing of an empty folder with "550 No files found." and no
+// data connection.
+class ENoFilesFound : public EFtpError {
+ public:
+  ENoFilesFound() : EFtpError("No files found.") {}
+};
+
+bool SaysNoFilesFound(int status, const std::string& reply) {
+  return status == 550 &&
+         Trim(ReplyText(reply.substr(std::min<std::size_t>(3, reply.size())))) == "No files found.";
+}
 
 // "213 1234": the size; nothing for any other reply.
 std::optional<std::uint64_t> SizeInReply(const std::string& reply) {
@@ -137,6 +173,7 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
   // that keeps the connection in step, and passes the failure on.
   void Transfer(const std::string& command, const std::string& argument,
                 const std::function<void(StreamSocket&)>& move) {
+    const std::chrono::milliseconds finalReply = std::exchange(nextFinalReply_, timeout_);
     StreamSocket data = establishDataConnection(command, argument);
     data.setReceiveTimeout(AsTimespan(timeout_));
     data.setSendTimeout(AsTimespan(timeout_));
@@ -145,12 +182,12 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
     } catch (const EFtpError&) {
       data.close();
       std::string reply;
-      FinishTransfer(reply);
+      FinishTransfer(reply, timeout_);
       throw;
     }
     data.close();
     std::string reply;
-    const int status = FinishTransfer(reply);
+    const int status = FinishTransfer(reply, finalReply);
     if (!isPositiveCompletion(status))
       throw Poco::Net::FTPException("The transfer failed", ReplyText(reply), status);
   }
@@ -166,6 +203,7 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
     sendPortCommand(listener.address());
     std::string reply;
     const int status = sendCommand(command, argument, reply);
+    if (command == "LIST" && SaysNoFilesFound(status, reply)) throw ENoFilesFound();
     if (!isPositivePreliminary(status))
       throw Poco::Net::FTPException(command + " command failed", ReplyText(reply), status);
     if (!listener.poll(AsTimespan(timeout_), Poco::Net::Socket::SELECT_READ))
@@ -175,10 +213,29 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
     if (peer.host() == _pControlSocket->peerAddress().host()) return data;
     data.close();
     listener.close();
-    FinishTransfer(reply);
+    FinishTransfer(reply, timeout_);
     throw ERefusedData("A data connection came from " + peer.host().toString() +
                        ", which is not the FTP server");
   }
+
+  // The lines of the STAT reply; nothing when it is refused or longer than kMaxStatusBytes.
+  std::vector<std::string> StatusLines() {
+    _pControlSocket->sendMessage("STAT");
+    control_.LimitReply(kMaxDrainedBytes);
+    try {
+      std::vector<std::string> lines = ReadStatusReply();
+      control_.LimitReply(kMaxReplyBytes);
+      return lines;
+    } catch (...) {
+      control_.LimitReply(kMaxReplyBytes);
+      throw;
+    }
+  }
+
+  bool ServerClosedWithin(std::chrono::milliseconds time) { return control_.ClosedWithin(time); }
+
+  // The closing reply of the next transfer may take this long.
+  void AwaitNextFinalReply(std::chrono::milliseconds limit) { nextFinalReply_ = limit; }
 
   // Closes the control connection without a goodbye, so that ending the session never waits
   // for a server that is known not to answer.
@@ -187,13 +244,46 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
   }
 
  private:
-  int FinishTransfer(std::string& reply) {
-    control_.ExpectReply();
+  int FinishTransfer(std::string& reply, std::chrono::milliseconds limit) {
+    control_.ExpectReply(limit);
     return _pControlSocket->receiveStatusMessage(reply);
+  }
+
+  // A reply of one line, or of several from "211-" to the line that begins "211 ".
+  std::vector<std::string> ReadStatusReply() {
+    std::vector<std::string> lines;
+    std::size_t kept = 0;
+    std::string line;
+    ReadReplyLine(line, kept);
+    const std::string code = line.substr(0, std::min<std::size_t>(3, line.size()));
+    const bool positive = line.size() >= 3 && line[0] == '2';
+    bool more = line.size() > 3 && line[3] == '-';
+    lines.push_back(line);
+    while (more) {
+      ReadReplyLine(line, kept);
+      more = !(line.size() >= 4 && line.compare(0, 3, code) == 0 && line[3] == ' ');
+      if (kept <= kMaxStatusBytes) lines.push_back(line);
+    }
+    if (!positive || kept > kMaxStatusBytes) return {};
+    return lines;
+  }
+
+  // One line without its line end; only its first bytes are kept once the reply has passed
+  // its limit, enough to tell its end.
+  void ReadReplyLine(std::string& line, std::size_t& kept) {
+    line.clear();
+    for (int c; (c = _pControlSocket->get()) != '\n';) {
+      if (c < 0) throw Poco::Net::ConnectionAbortedException("The server closed the connection");
+      ++kept;
+      if (kept <= kMaxStatusBytes || line.size() < 4) line += static_cast<char>(c);
+    }
+    ++kept;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
   }
 
   TControlSocketImpl& control_;
   std::chrono::milliseconds timeout_;
+  std::chrono::milliseconds nextFinalReply_ = timeout_;
 };
 
 TPocoFtpClient::TPocoFtpClient(std::chrono::milliseconds timeout) : timeout_(timeout) {}
@@ -336,6 +426,9 @@ std::vector<std::string> TPocoFtpClient::ListCurrentDirectory() {
     });
     listedSizes_.Listed(listing);
     return ListingLines(listing);
+  } catch (const ENoFilesFound&) {
+    listedSizes_.Listed("");
+    return {};
   } catch (...) {
     RaiseFailure();
   }
@@ -393,6 +486,15 @@ bool TPocoFtpClient::PutFile(const std::string& localPath, const std::string& re
   }
 }
 
+bool TPocoFtpClient::PutFileAwaitingReply(const std::string& localPath,
+                                          const std::string& remotePath,
+                                          std::chrono::milliseconds finalReply) {
+  if (session_) session_->AwaitNextFinalReply(finalReply);
+  const bool put = PutFile(localPath, remotePath);
+  if (session_) session_->AwaitNextFinalReply(timeout_);
+  return put;
+}
+
 bool TPocoFtpClient::GetFile(const std::string& remotePath, const std::string& localPath) {
   lastError_.clear();
   try {
@@ -419,6 +521,26 @@ bool TPocoFtpClient::GetFile(const std::string& remotePath, const std::string& l
     return false;
   } catch (...) {
     RaiseFailure();
+  }
+}
+
+bool TPocoFtpClient::AwaitSessionEnd(std::chrono::milliseconds limit) {
+  if (!session_) return true;
+  if (!session_->ServerClosedWithin(limit)) return false;
+  session_->Abandon();
+  session_.reset();
+  listedSizes_.Forget();
+  return true;
+}
+
+std::vector<std::string> TPocoFtpClient::ServerStatus() {
+  lastError_.clear();
+  if (!session_) return {};
+  try {
+    return session_->StatusLines();
+  } catch (...) {
+    NoteFailure();
+    return {};
   }
 }
 

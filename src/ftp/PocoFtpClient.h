@@ -40,6 +40,10 @@ class TPocoFtpClient : public TFtpClient {
   bool DeleteFile(const std::string& name) override;
   bool RemoveDirectory(const std::string& name) override;
   bool PutFile(const std::string& localPath, const std::string& remotePath) override;
+  bool PutFileAwaitingReply(const std::string& localPath, const std::string& remotePath,
+                            std::chrono::milliseconds finalReply) override;
+  bool AwaitSessionEnd(std::chrono::milliseconds limit) override;
+  std::vector<std::string> ServerStatus() override;
   bool GetFile(const std::string& remotePath, const std::string& localPath) override;
 
   std::string LastError() const override { return lastError_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ftp/FtpClient.h"
+#include "ftp/StatusFreeSpace.h"
 #include "ftp/ToppyPath.h"
 #include "util/ReplacementName.h"
 #include "util/TextRoutines.h"
@@ -12,6 +13,10 @@ namespace {
 const std::string kFolderLine = "D: ";
 const std::string kFileLine = "F: ";
 const std::string kFirmwareFolder = "#:\\firmware\\";
+// The receiver's server answers a firmware upload once it has flashed the file, then ends the
+// session, since it must reach the restarted receiver afresh.
+constexpr std::chrono::seconds kFlashReplyWait{300};
+constexpr std::chrono::seconds kSessionEndWait{2};
 
 bool IsReceiverPath(const std::string& path) {
   return !path.empty() && path.front() == '#';
@@ -24,6 +29,7 @@ bool HoldsHash(const std::string& path) {
 bool TToppyFTP::OpenComms(const std::string& server, const std::string& userName,
                           const std::string& password, int port) {
   ForgetAll();
+  sessionEnded_ = false;
   client_.SetServerName(server);
   client_.SetUserName(userName);
   client_.SetPassword(password);
@@ -34,6 +40,7 @@ bool TToppyFTP::OpenComms(const std::string& server, const std::string& userName
 
 bool TToppyFTP::CloseComms() {
   ForgetAll();
+  sessionEnded_ = false;
   client_.Disconnect();
   return true;
 }
@@ -50,8 +57,33 @@ bool TToppyFTP::KeepConnectionAlive() {
   return client_.SendCommand("REST 0");
 }
 
+// The firmware folder takes a file only under its own ".tfd" name and flashes it as it arrives:
+// no temporary name, no rename, nothing deleted first.
 bool TToppyFTP::LoadNewFirmware(const std::string& path) {
-  return CopyFile(path, kFirmwareFolder);
+  leftBehind_.clear();
+  const std::string name = LocalLeafName(path);
+  if (HoldsHash(path) || name.empty()) return false;
+  if (!ChangeToParentDir(kFirmwareFolder)) return false;
+  bool loaded = false;
+  try {
+    loaded = client_.PutFileAwaitingReply(path, name, kFlashReplyWait);
+  } catch (...) {
+    EndOfFlash();
+    throw;
+  }
+  EndOfFlash();
+  return loaded;
+}
+
+// Whatever the upload's outcome, the receiver may have restarted and the server may end the
+// session; the next operation then logs on again.
+void TToppyFTP::EndOfFlash() {
+  ForgetAll();
+  sessionEnded_ = client_.AwaitSessionEnd(kSessionEndWait);
+}
+
+std::optional<uint64_t> TToppyFTP::FreeSpace() {
+  return FreeSpaceInStatus(client_.ServerStatus());
 }
 
 template <class TOperation>

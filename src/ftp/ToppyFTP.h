@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,12 @@ class TToppyFTP {
   bool DeleteFile(const std::string& path);
   bool RmDir(const std::string& path);
   bool KeepConnectionAlive();
+  // The receiver's free space in bytes from the server's STAT reply; nothing when the server
+  // does not say.
+  std::optional<uint64_t> FreeSpace();
+  // The server ended the session after a firmware upload: the link must log on again before it
+  // asks anything more. Cleared by OpenComms and CloseComms.
+  bool SessionEndedByServer() const { return sessionEnded_; }
 
   // The names of the files in the path's folder that match the wildcard pattern of its leaf
   // name (as #:\ProgramFiles\*.tap), in listing order. Names that could not be used as a local
@@ -73,9 +80,11 @@ class TToppyFTP {
                         const std::string& remote);
   TRename RenameOver(const std::string& temporaryName, const std::string& name);
   bool DeleteQuietly(const std::string& name);
+  void EndOfFlash();
 
   TFtpClient& client_;
   TFtpStatementMemory memory_;
   std::function<void()> onForget_;
   std::string leftBehind_;
+  bool sessionEnded_ = false;
 };

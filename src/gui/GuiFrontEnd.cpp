@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
+#include <iostream>
 
 #include "app/MainWindow.h"
 #include "app/MenuStart.h"
@@ -49,8 +50,11 @@ int RunWindow(const TProgramOptions& options, int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Stowmaster");
   if (IsMenuStart(options) && !ChoosePackageFolder()) return 2;
-  if (!LockProgramPackage()) {
-    QMessageBox::critical(nullptr, "Stowmaster", kPackageBusyMessage);
+  std::string refusal;
+  const TPackageClaim claim = ClaimProgramPackage(refusal);
+  if (claim != TPackageClaim::Claimed) {
+    if (claim == TPackageClaim::Refused) std::cerr << refusal << "\n";
+    QMessageBox::critical(nullptr, "Stowmaster", ToQt(refusal));
     return 2;
   }
   TQtEventLoop loop;

@@ -42,10 +42,16 @@ void Remember(const std::string& folder) {
 }  // namespace
 
 bool ChoosePackageFolder() {
-  const QString chosen = QFileDialog::getExistingDirectory(
-      nullptr, "Stowmaster: choose the package folder", StartFolder());
-  if (chosen.isEmpty()) return false;
-  Remember(chosen.toStdString());
-  UsePackageFolder(chosen.toStdString());
+  // The package as users have it: its unpacked folder's script, or the .zip as downloaded.
+  // Letter case varies with the tools that made them, so the patterns ignore it.
+  QFileDialog dialog(nullptr, "Stowmaster: choose the package", StartFolder(),
+                     "Stowmaster.cfg or *.zip "
+                     "([Ss][Tt][Oo][Ww][Mm][Aa][Ss][Tt][Ee][Rr].[Cc][Ff][Gg] *.[Zz][Ii][Pp])");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const std::string chosen = dialog.selectedFiles().front().toStdString();
+  Remember(std::filesystem::path(chosen).parent_path().string());
+  UseChosenPackage(chosen);
   return true;
 }

@@ -1,6 +1,6 @@
 #include "gui/QtText.h"
 
-#include "util/EightBitText.h"
+#include "toolkit/EightBitText.h"
 
 QString ToQt(const std::string& text) {
   return QString::fromStdString(EightBitToUtf8(text));

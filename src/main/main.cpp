@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/PackageLock.h"
+#include "app/PrivateFolder.h"
 #include "app/Program.h"
 #include "check/PackageCheck.h"
 #include "gui/DisplayProbe.h"
 #include "gui/GuiFrontEnd.h"
+#include "toolkit/ProcessExit.h"
 #ifdef STOWMASTER_HAVE_TUI
 #include "tui/ConsoleFrontEnd.h"
 #endif
@@ -35,6 +38,12 @@ bool UseWindow(const TProgramOptions& options) {
   std::cerr << "stowmaster: no window can be opened (" << why << ")";
   return false;
 }
+// A run that returns here rather than through the exit routine removes what that removes.
+int EndRun(int status) {
+  RunExitCleanups();
+  return status;
+}
+
 // The executable's own path, whatever the command line called it.
 std::string ExecutablePath(const char* argv0) {
   char path[PATH_MAX];
@@ -52,18 +61,25 @@ int main(int argc, char** argv) {
   const int status =
       PrepareProgram(arguments, ExecutablePath(argv[0]), std::cout, std::cerr, options);
   if (status >= 0) return status;
+  // A run that ended without its controlled ending (a crash, a kill) left its unpacked archive.
+  RemoveLeftoverPrivateFolders();
   // The check needs no display and shows no window.
+  if (options.Check && !options.PackageArchive.empty())
+    return CheckPackageArchive(options.PackageArchive, options.ScriptArgument, std::cout,
+                               std::cerr);
   if (options.Check)
     return CheckPackage(options.PackageFolder, options.ScriptArgument, std::cout, std::cerr);
-  // A --demo run shows what the check finds; the check needs the run's state to itself.
+  // A --demo run shows what the check finds; the check needs the run's state to itself, and
+  // the package as the run reads it: an archive once it is claimed and unpacked.
   if (options.Demo)
-    PrepareDemoFindings(std::filesystem::path(ProgramPath()).parent_path().string(),
-                        options.ScriptArgument);
-  if (UseWindow(options)) return RunWindow(options, argc, argv);
+    SetOnPackageClaimed([script = options.ScriptArgument] {
+      PrepareDemoFindings(std::filesystem::path(ProgramPath()).parent_path().string(), script);
+    });
+  if (UseWindow(options)) return EndRun(RunWindow(options, argc, argv));
 #ifdef STOWMASTER_HAVE_TUI
   if (options.Console || InputCanAnswer()) {
     if (!options.Console) std::cerr << ": running in the terminal\n";
-    return RunConsole(options);
+    return EndRun(RunConsole(options));
   }
 #endif
   if (!options.Console) std::cerr << " and nobody can answer in the terminal\n";

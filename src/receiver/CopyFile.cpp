@@ -2,7 +2,6 @@
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverPath.h"
 #include "receiver/ReceiverRunState.h"
-#include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
@@ -74,7 +73,6 @@ void CopyThroughTemporaryFile(const std::string& source, std::string destination
 }  // namespace
 
 void DoCopyFile(const std::string& argument) {
-  const TCopyStatement statement;
   std::string rest = argument;
   const bool noOverwrite = TakeNoOverwrite(rest);
   const TCopyPaths written = SplitCopyText(rest);

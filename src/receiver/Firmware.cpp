@@ -4,6 +4,7 @@
 
 #include "ftp/ToppyFTP.h"
 #include "receiver/ActionReports.h"
+#include "receiver/FirmwareFile.h"
 #include "receiver/FirmwareLoader.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
@@ -33,6 +34,16 @@ bool IsFirmwareFile(const std::string& path) {
   const std::size_t at = path.find(".tfd");
   return at != std::string::npos && at + 4 == path.size() && LocalFileExists(path) &&
          LocalSourceInside(path, ReceiverRun.AppDir);
+}
+
+// A file that does not begin as firmware does is never handed to the receiver's loader; the log
+// says which models the file is for.
+bool FirmwareReadable(const std::string& path) {
+  const std::optional<uint16_t> systemId = FirmwareSystemId(path);
+  if (!systemId) return false;
+  AddLogLine("Firmware file for system id " + std::to_string(*systemId) + " (" +
+             FirmwareModels(*systemId) + ")");
+  return true;
 }
 
 std::string SystemPath(const std::string& path) {
@@ -70,6 +81,10 @@ void DoLoadFw(const std::string& argument) {
   }
   if (!LocalFileExists(ReceiverRun.AppDir + kDownloadProgram)) {
     ShowFailure("Missing TFDown.exe file");
+    return;
+  }
+  if (!IsDemonstration() && !FirmwareReadable(path)) {
+    ShowFailure("Invalid/Missing firmware file");
     return;
   }
   ToppyLoadFirmware(path);

@@ -10,6 +10,7 @@
 #include "receiver/ReceiverRunState.h"
 #include "receiver/StatementListings.h"
 #include "receiver/ToppyLink.h"
+#include "toolkit/ProcessExit.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
@@ -105,6 +106,22 @@ bool ReceiverAnswersOverFtp() {
   return true;
 }
 
+// The receiver's server ends the session after a firmware upload by design: the next operation
+// logs on once more, saying only what a log-on says, with no folder test. False when that fails;
+// the operation then answers as over a lost connection.
+bool LoggedOnAfterServerEnd() {
+  if (!ReceiverRun.ToppyFtp || !ReceiverRun.ToppyFtp->SessionEndedByServer()) return true;
+  bool connected = false;
+  try {
+    connected = OpenFtpConnection();
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  if (connected) ShowStep("Successfully logged onto server", false);
+  return connected;
+}
+
 // Over FTP a copy is over when its call returns, whatever it answered or raised.
 class TCopyEndsOnReturn {
  public:
@@ -136,28 +153,41 @@ class TFtpReceiverLink final : public TToppyLink {
 
   // The statement's held listing answers where it can, else the server.
   bool FolderExists(const std::string& path) override {
+    if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
     if (const auto held = HeldFolderTest(ftp, path)) return *held;
     return ftp.DirectoryExists(path);
   }
   bool FileExists(const std::string& path) override {
+    if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
     if (const auto held = HeldFileTest(ftp, path)) return *held;
     return ftp.FileExists(path);
   }
   std::vector<std::string> List(const std::string& pattern, std::size_t) override {
+    if (!LoggedOnAfterServerEnd()) return {};
     TToppyFTP& ftp = FtpLink();
     auto held = HeldMatchingFiles(ftp, pattern);
     return held ? std::move(*held) : ftp.MatchingFiles(pattern);
   }
-  bool MakeFolder(const std::string& path) override { return FtpLink().MkDir(path); }
-  bool RemoveFolder(const std::string& path) override { return FtpLink().RmDir(path); }
-  bool Delete(const std::string& path) override { return FtpLink().DeleteFile(path); }
+  bool MakeFolder(const std::string& path) override {
+    return LoggedOnAfterServerEnd() && FtpLink().MkDir(path);
+  }
+  bool RemoveFolder(const std::string& path) override {
+    return LoggedOnAfterServerEnd() && FtpLink().RmDir(path);
+  }
+  bool Delete(const std::string& path) override {
+    return LoggedOnAfterServerEnd() && FtpLink().DeleteFile(path);
+  }
   bool Copy(const std::string& source, const std::string& destination) override {
     TCopyEndsOnReturn end;
-    return FtpLink().CopyFile(source, destination);
+    return LoggedOnAfterServerEnd() && FtpLink().CopyFile(source, destination);
   }
   int CopyProgress() override { return 100; }
+  std::optional<uint64_t> FreeSpace() override {
+    if (!LoggedOnAfterServerEnd()) return std::nullopt;
+    return FtpLink().FreeSpace();
+  }
   std::string LeftUnderTemporaryName() override {
     if (!ReceiverRun.ToppyFtp) return {};
     return ReceiverRun.ToppyFtp->LeftUnderTemporaryName();
@@ -166,8 +196,15 @@ class TFtpReceiverLink final : public TToppyLink {
     if (!ReceiverRun.ToppyFtp) return {};
     return ReceiverRun.ToppyFtp->TakeLinkFailure();
   }
-  void Restart() override { FtpLink().ResetToppy(); }
+  // A restart that cannot be sent, since the log-on after a firmware upload failed, is the
+  // restart's failure.
+  void Restart() override {
+    if (!LoggedOnAfterServerEnd())
+      throw std::runtime_error("not logged on to the FTP server after the firmware upload");
+    FtpLink().ResetToppy();
+  }
   void HandOverFirmware(const std::string& firmwarePath) override {
+    LoggedOnAfterServerEnd();
     HandOverFirmwareByFtp(firmwarePath);
   }
 };

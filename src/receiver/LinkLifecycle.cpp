@@ -6,6 +6,7 @@
 #include "receiver/ReceiverRunState.h"
 #include "receiver/StatementListings.h"
 #include "receiver/ToppyLink.h"
+#include "receiver/UploadRoom.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
@@ -23,6 +24,7 @@ void SetKeepAlive(bool running) {
 
 bool CreateToppyLink() {
   ForgetLinkFailures();
+  ForgetUploadRoom();
   PickToppyLink(ReceiverRun.CommsMode);
   return ActiveToppyLink().Create();
 }

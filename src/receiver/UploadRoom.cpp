@@ -10,8 +10,12 @@
 
 namespace {
 
+// Asking costs an exchange over USB and a STAT over FTP; a figure that leaves ample room for
+// the upload is trusted, one that is close is asked afresh, since the receiver may have freed
+// space meanwhile (a recording deleted) or another program may have filled it.
+constexpr uint64_t kAskAgainFactor = 4;
+
 struct TRoom {
-  bool InStatement = false;
   bool Asked = false;
   std::optional<uint64_t> Free;
 };
@@ -29,22 +33,18 @@ std::optional<uint64_t> LocalFileSize(const std::string& path) {
 
 }  // namespace
 
-TCopyStatement::TCopyStatement() {
-  room = TRoom{true, false, std::nullopt};
-}
-
-TCopyStatement::~TCopyStatement() {
+void ForgetUploadRoom() {
   room = TRoom{};
 }
 
 bool TakeRoomForUpload(const std::string& localPath) {
-  if (!room.InStatement || !room.Asked) {
+  const std::optional<uint64_t> size = LocalFileSize(localPath);
+  const bool close = room.Free && size && *room.Free / kAskAgainFactor < *size;
+  if (!room.Asked || close) {
     room.Free = ToppyFreeSpace();
     room.Asked = true;
   }
-  if (!room.Free) return true;
-  const std::optional<uint64_t> size = LocalFileSize(localPath);
-  if (!size) return true;
+  if (!room.Free || !size) return true;
   if (*size > *room.Free) {
     auto kib = [](uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; };
     NoteLinkFailure("The receiver's disk is full: \"" + NameOf(localPath) + "\" needs " +

@@ -1,20 +1,15 @@
 #pragma once
 #include <string>
 
-// The receiver's free space, asked once for each copy statement and lessened by every upload
-// the statement starts, so that a file that cannot fit beside the one it replaces is never
-// started, and nothing is deleted for it.
-
-// Marks one copy statement for as long as it lives. Outside one, every upload asks afresh.
-class TCopyStatement {
- public:
-  TCopyStatement();
-  ~TCopyStatement();
-  TCopyStatement(const TCopyStatement&) = delete;
-  TCopyStatement& operator=(const TCopyStatement&) = delete;
-};
+// The receiver's free space, so that a file that cannot fit beside the one it replaces is never
+// started, and nothing is deleted for it. The receiver is asked at most once for each link, and
+// again only when what is known to be left is under four times the upload's size; every upload
+// started takes its size off what is known to be left.
 
 // False when the receiver reported less free space than the local file needs; otherwise the
 // file's size is taken off what is left. A link that reports no free space, or a file whose
 // size cannot be read, is not held back here.
 bool TakeRoomForUpload(const std::string& localPath);
+
+// A new link reaches a receiver whose free space is not known yet.
+void ForgetUploadRoom();

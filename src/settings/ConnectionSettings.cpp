@@ -48,6 +48,7 @@ std::filesystem::path SettingsPath() {
 }
 
 bool PackageTakesSettings() {
+  if (IsUnpackedArchive(ReceiverRun.AppDir)) return false;
   const std::filesystem::path path = PackageSettingsPath();
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) return access(path.c_str(), W_OK) == 0;
@@ -139,6 +140,8 @@ std::string ReadPassword(const TProfileFile& file) {
 }  // namespace
 
 std::string SettingsFilePath() {
+  // An unpacked archive goes with the run: its settings are saved only in the user's folder.
+  if (IsUnpackedArchive(ReceiverRun.AppDir)) return FallbackSettingsPath(ReceiverRun.AppDir);
   return SettingsPath().string();
 }
 

@@ -27,6 +27,16 @@ fs::path UserFolder(const char* variable, const char* underHome) {
   return fs::path(home != nullptr ? home : "") / underHome;
 }
 
+struct TArchiveIdentity {
+  std::string UnpackedFolder;
+  std::string Path;
+} packageArchive;
+
+fs::path WithoutFinalSeparator(fs::path path) {
+  if (!path.has_filename()) path = path.parent_path();
+  return path;
+}
+
 bool MakePrivateFolders(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -36,11 +46,26 @@ bool MakePrivateFolders(const fs::path& folder) {
 }
 }  // namespace
 
+void SetPackageArchive(const std::string& unpackedFolder, const std::string& archivePath) {
+  packageArchive = {WithoutFinalSeparator(unpackedFolder).string(), archivePath};
+}
+
+bool IsUnpackedArchive(const std::string& packageFolder) {
+  return !packageArchive.UnpackedFolder.empty() &&
+         WithoutFinalSeparator(packageFolder).string() == packageArchive.UnpackedFolder;
+}
+
+bool PackageFolderTakesOwnFiles(const std::string& packageFolder) {
+  return !IsUnpackedArchive(packageFolder) && FolderTakesFiles(packageFolder);
+}
+
 std::string PackageKey(const std::string& packageFolder) {
   std::error_code ec;
-  fs::path real = fs::weakly_canonical(packageFolder, ec);
-  if (ec) real = fs::absolute(packageFolder, ec);
-  if (!real.has_filename()) real = real.parent_path();  // a folder given with a final "/"
+  const std::string& identity =
+      IsUnpackedArchive(packageFolder) ? packageArchive.Path : packageFolder;
+  fs::path real = fs::weakly_canonical(identity, ec);
+  if (ec) real = fs::absolute(identity, ec);
+  real = WithoutFinalSeparator(real);  // a folder given with a final "/"
   char hash[17];
   std::snprintf(hash, sizeof hash, "%012llx",
                 static_cast<unsigned long long>(Hash(real.string()) & 0xFFFFFFFFFFFFull));

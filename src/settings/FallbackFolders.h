@@ -6,7 +6,17 @@
 // named by the package folder's name and a short hash of its real path, so that two packages
 // of one name never share them.
 
-// "{name}-{hash}" for the package folder.
+// A package given as an archive runs from a private folder that goes with the run: its own
+// files belong to the archive. From this call on, the folder's key is the archive's, and the
+// folder takes none of the package's own files.
+void SetPackageArchive(const std::string& unpackedFolder, const std::string& archivePath);
+// The package folder is an unpacked archive.
+bool IsUnpackedArchive(const std::string& packageFolder);
+// Whether the program's own files for the package (log, temporary file, settings) can go into
+// the package folder itself.
+bool PackageFolderTakesOwnFiles(const std::string& packageFolder);
+
+// "{name}-{hash}" for the package folder (for an unpacked archive, of the archive).
 std::string PackageKey(const std::string& packageFolder);
 // ${XDG_STATE_HOME:-~/.local/state}/stowmaster/packages/KEY/, for the log and the temporary
 // file. Made (private to the user) when it does not exist; "" when it cannot be made.

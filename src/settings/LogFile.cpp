@@ -55,8 +55,37 @@ std::string LogFileProblem(const std::string& folder) {
   return "";
 }
 
+namespace {
+// An unpacked archive goes with the run, so its log goes to the user's folder for the archive:
+// a folder in the package (the default, or a relative "SaveLog to:") becomes the same folder
+// under it, made when needed; a name that would climb out of it stays in it.
+std::string ArchiveLogFolder(const std::string& local) {
+  const std::string state = FallbackStateFolder(ReceiverRun.AppDir);
+  if (state.empty()) return local;
+  std::filesystem::path inside(local);
+  if (inside.is_absolute()) {
+    const std::filesystem::path appDir(ReceiverRun.AppDir);
+    const auto relative = inside.lexically_normal().lexically_relative(appDir.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") return local;  // outside the package
+    inside = relative;
+  }
+  inside = inside.lexically_normal();
+  if (inside.empty() || inside == "." || inside == "./" || *inside.begin() == "..") return state;
+  const std::filesystem::path folder = std::filesystem::path(state) / inside;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::string text = folder.string();
+  if (text.back() != '/') text += '/';
+  return text;
+}
+}  // namespace
+
 std::string LogFolderInUse(const std::string& folder) {
   const std::string local = LocalFolder(folder);
+  if (IsUnpackedArchive(ReceiverRun.AppDir)) {
+    const std::string moved = ArchiveLogFolder(local);
+    if (moved != local) return moved;
+  }
   std::error_code ec;
   if (!std::filesystem::is_directory(local.empty() ? "." : local, ec) || FolderTakesFiles(local))
     return folder;

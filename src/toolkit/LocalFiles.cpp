@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "toolkit/EightBitText.h"
 #include "toolkit/ReplacingFile.h"
 
 namespace {
@@ -76,7 +77,10 @@ std::string ResolveIgnoringCase(const std::string& path) {
   for (const std::string& part : Components(path)) {
     std::string next = Join(current, part);
     if (found && part != "." && part != ".." && !Present(next)) {
-      const auto match = FindIgnoringCase(current, part);
+      auto match = FindIgnoringCase(current, part);
+      // A script's name in the packages' 8-bit code page, for a file whose name was stored as
+      // UTF-8 (an unpacked archive's, say).
+      if (!match && !IsValidUtf8(part)) match = FindIgnoringCase(current, EightBitToUtf8(part));
       if (match) {
         next = Join(current, *match);
       } else {

@@ -17,8 +17,9 @@ int RunConsole(const TProgramOptions& options) {
     PrintUsage(std::cerr);
     return 2;
   }
-  if (!LockProgramPackage()) {
-    std::cerr << kPackageBusyMessage << "\n";
+  std::string refusal;
+  if (ClaimProgramPackage(refusal) != TPackageClaim::Claimed) {
+    std::cerr << refusal << "\n";
     return 2;
   }
   return RunOnTerminal(

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "toolkit/EightBitText.h"
 #include "toolkit/RichEdit.h"
-#include "util/EightBitText.h"
 
 namespace {
 // Decodes one character at i and moves i past it; invalid bytes count as one character.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "ScratchFolder.h"
+#include "app/ArchivePackage.h"
+#include "app/MenuStart.h"
 #include "app/Program.h"
 
 namespace {
@@ -119,4 +122,68 @@ TEST(CommandLine, CheckAndDemoAreOptions) {
   outcome = Prepare({"--help"}, demo);
   EXPECT_NE(outcome.out.find("--check"), std::string::npos);
   EXPECT_NE(outcome.out.find("--demo"), std::string::npos);
+}
+
+// A .zip names the package, as --package FILE.zip or as the operand (any letter case), with a
+// script after it naming one inside; a name that is no regular file is still a script's.
+TEST(CommandLine, AnArchiveNamesThePackageAndAScriptAfterItNamesOneInIt) {
+  ScratchFolder scratch;
+  const std::string zip = scratch.Write("Pkg.zip", "PK").string();
+  const std::string upper = scratch.Write("OTHER.ZIP", "PK").string();
+  std::filesystem::create_directories(scratch.Path() / "Folder.zip");
+  const std::string folder = (scratch.Path() / "Folder.zip").string();
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Archive, Script;
+  } cases[] = {
+      {{zip}, zip, ""},
+      {{upper, "Full.cfg"}, upper, "Full.cfg"},
+      {{"--package", zip, "Full.cfg"}, zip, "Full.cfg"},
+      {{"--package=" + zip}, zip, ""},
+      {{"--demo", zip, "--console"}, zip, ""},
+      {{(scratch.Path() / "missing.zip").string()}, "", (scratch.Path() / "missing.zip").string()},
+      {{folder}, "", folder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments.front());
+    TProgramOptions options;
+    EXPECT_EQ(Prepare(c.Arguments, options).status, -1);
+    EXPECT_EQ(options.PackageArchive, c.Archive);
+    EXPECT_EQ(options.PackageFolder, "");
+    EXPECT_EQ(options.ScriptArgument, c.Script);
+    EXPECT_EQ(ProgramArchive(), c.Archive);
+  }
+  // The archive's real path is the package's identity; it is unpacked only once claimed.
+  TProgramOptions options;
+  EXPECT_EQ(Prepare({(scratch.Path() / "." / "Pkg.zip").string()}, options).status, -1);
+  EXPECT_EQ(ProgramArchiveIdentity(), std::filesystem::canonical(zip).string());
+  EXPECT_EQ(ProgramPath(), "/opt/sm/stowmaster");
+
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Message;
+  } mistakes[] = {
+      {{"--package", scratch.Path().string(), zip},
+       "a package archive (" + zip + ") and '--package' are not given together"},
+      {{"--package", upper, zip},
+       "a package archive (" + zip + ") and '--package' are not given together"},
+      {{zip, "a.cfg", "b.cfg"}, "only one script may be given, not also b.cfg"},
+  };
+  for (const auto& c : mistakes) {
+    TProgramOptions refused;
+    const Outcome outcome = Prepare(c.Arguments, refused);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "stowmaster: " + c.Message + "\nTry 'stowmaster --help' for more information.\n");
+  }
+  SetProgramArchive("");
+}
+
+TEST(CommandLine, APackageChosenInTheFileDialogIsAnArchiveOrTheScriptsFolder) {
+  UseChosenPackage("/home/u/Downloads/Channel Guide.ZIP");
+  EXPECT_EQ(ProgramArchive(), "/home/u/Downloads/Channel Guide.ZIP");
+  SetProgramArchive("");
+  UseChosenPackage("/home/u/Packages/Guide/stowmaster.cfg");
+  EXPECT_EQ(ProgramArchive(), "");
+  EXPECT_EQ(ProgramPath(), "/home/u/Packages/Guide/stowmaster");
 }

@@ -133,6 +133,11 @@ const std::vector<TFaultCase>& FaultCases() {
        {"{pkg}/Stowmaster.cfg:1: error: firmware file \"Fw\\New.TFD\" is not in the package or "
         "does not end in \".tfd\""},
        1},
+      {"firmware-not-firmware.cfg",
+       {"{pkg}/Stowmaster.cfg:1: error: firmware file \"Source\\New.tfd\" does not begin with "
+        "the bytes 00 08 that every firmware file begins with; the run refuses it"},
+       1,
+       {{"Source/New.tfd", "a text file, not firmware"}}},
       {"other-case.cfg",
        {"{pkg}/Stowmaster.cfg:1: warning: \"example.TAP\" is found only by ignoring letter case "
         "(the package holds \"Example.tap\")"},
@@ -249,7 +254,7 @@ const std::vector<TFaultCase>& FaultCases() {
        {"{pkg}/Stowmaster.cfg:6: warning: over USB this line fails: the LoadFw: on line 2 hands "
         "the receiver to the firmware loader, and the run does not get it back"},
        0,
-       {{"Fw/New.tfd", "firmware"}}},
+       {{"Fw/New.tfd", std::string("\x00\x08\x00\x00\x99\x99", 6) + "firmware"}}},
       {"after-error-message.cfg",
        {"{pkg}/Stowmaster.cfg:4: warning: this line is never reached: the ShowErrorMessage: on "
         "line 3 ends the run",

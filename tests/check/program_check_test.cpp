@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "ZipWriter.h"
 
 extern char** environ;
 
@@ -127,6 +128,44 @@ TEST_F(ProgramCheckTest, UsageMistakesAndMissingScriptsGiveStatusTwo) {
     EXPECT_EQ(outcome.Err.rfind("stowmaster: ", 0), 0u) << outcome.Err;
     EXPECT_EQ(outcome.Out, "");
   }
+}
+
+// A package archive is checked from a private copy that is gone when the check ends; findings
+// name the script as the archive holds it.
+TEST_F(ProgramCheckTest, AnArchiveIsCheckedFromACopyThatGoesAndNamedAsInTheArchive) {
+  ScratchFolder runtime;
+  const char* saved = getenv("XDG_RUNTIME_DIR");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  const std::string zip = (package.Path() / "Guide.zip").string();
+  WriteZip(zip, {TZipEntry::File("Guide/Stowmaster.cfg",
+                                 "ShowMessage: Hello\r\nCopyFile: Missing.tap to \\A\\\r\n"),
+                 TZipEntry::File("Guide/Full.cfg", "ShowMessage: Hello\r\nBogus: line\r\n")});
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Err;
+  } cases[] = {
+      {{"--check", zip},
+       zip + ":Guide/Stowmaster.cfg:2: error: file \"Missing.tap\" is not in the package\n"},
+      {{"--check", "--package", zip, "Full.cfg"}, zip + ":Guide/Full.cfg:2: error: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments.back());
+    const TProgramOutcome outcome = RunProgram(output, c.Arguments);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Err.rfind(c.Err, 0), 0u) << outcome.Err;
+    EXPECT_TRUE(fs::is_empty(runtime.Path()));
+  }
+  WriteZip(zip, {TZipEntry::File("Guide/../Stowmaster.cfg", "ShowMessage: Hello\r\n")});
+  const TProgramOutcome refused = RunProgram(output, {"--check", zip});
+  EXPECT_EQ(refused.Status, 2);
+  EXPECT_EQ(refused.Err, "stowmaster: the package archive " + zip +
+                             " is refused: Guide/../Stowmaster.cfg: its name holds \"..\"\n");
+  EXPECT_TRUE(fs::is_empty(runtime.Path()));
+  if (saved != nullptr)
+    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 // --demo checks the package before the run starts and shows the findings in the run.

@@ -93,10 +93,13 @@ TEST(CheckingPackage, TheReferenceExamplesPassTheCheck) {
   for (const std::string& example : examples) {
     SCOPED_TRACE(example);
     ScratchFolder package;
-    for (const char* name : {"Source/ChannelGuide.tap", "Source/ChannelGuide.ini",
-                             "Source/Logos/a.png", "Source/TF5800-2008.tfd", "TFDN_USB.exe",
-                             "Readme.txt", "Troubleshooting.txt", "Logs/Readme.txt"})
+    for (const char* name :
+         {"Source/ChannelGuide.tap", "Source/ChannelGuide.ini", "Source/Logos/a.png",
+          "TFDN_USB.exe", "Readme.txt", "Troubleshooting.txt", "Logs/Readme.txt"})
       package.Write(name, "stand-in");
+    // Firmware begins with the bytes 00 08; the rest of the stand-in is plain text.
+    package.Write("Source/TF5800-2008.tfd",
+                  std::string("\x00\x08\x00\x00\x99\x99", 6) + "stand-in");
     package.Write("Stowmaster.cfg", WithCrLf(example));
     std::string printed;
     EXPECT_EQ(CheckIn(package, printed), 0) << printed;

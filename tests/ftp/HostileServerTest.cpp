@@ -167,6 +167,31 @@ TEST_F(HostileServerTest, DataConnectionsFromAnotherAddressAreRefused) {
   EXPECT_TRUE(client_.SetCurrentDirectory("/"));
 }
 
+// "550 No files found." is how the receivers' own server answers a folder with no entry: an empty
+// listing. Every other refusal of a listing stays a failure, so that a broken listing is never
+// taken for an empty folder.
+TEST_F(HostileServerTest, OnlyNoFilesFoundIsAnEmptyListing) {
+  const std::pair<const char*, bool> cases[] = {
+      {"No files found.", true},  {"   No files found.  ", true}, {"No files found", false},
+      {"no files found.", false}, {"No files found. Or", false},  {"No such directory.", false},
+  };
+  for (const auto& [text, empty] : cases) {
+    SCOPED_TRACE(text);
+    Start("list_refusal", local_.Write("refusal.txt", text));
+    ASSERT_TRUE(Open()) << client_.LastError();
+    ASSERT_TRUE(client_.SetCurrentDirectory("/"));
+    if (empty) {
+      EXPECT_EQ(client_.ListCurrentDirectory(), std::vector<std::string>{});
+    } else {
+      EXPECT_THROW(client_.ListCurrentDirectory(), EFtpError);
+    }
+    EXPECT_TRUE(client_.Connected()) << "the session goes on";
+    EXPECT_TRUE(client_.SetCurrentDirectory("/"));
+    toppy_.CloseComms();
+    server_.reset();
+  }
+}
+
 TEST_F(HostileServerTest, OddListingsNeverBreakTheLink) {
   std::string listing =
       "drwxr-xr-x 2 u g 4096 Jan 1 12:00 ProgramFiles\r\n"

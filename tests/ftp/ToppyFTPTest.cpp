@@ -71,11 +71,12 @@ TEST_F(ToppyFTPTest, APathWithHashOnBothOrNeitherSideIsNoCopy) {
 }
 
 TEST_F(ToppyFTPTest, FirmwareGoesToTheFirmwareFolderWhenThereIsOne) {
-  const auto firmware = local_.Write("Source/TF5000.tfd", "firmware");
+  const std::string image = std::string("\x00\x08\x00\x00\x01\x96", 6) + "image";
+  const auto firmware = local_.Write("Source/TF5000.tfd", image);
   EXPECT_FALSE(toppy_.LoadNewFirmware(firmware.string()));
   root_.Write("firmware/.keep", "");
   EXPECT_TRUE(toppy_.LoadNewFirmware(firmware.string()));
-  EXPECT_EQ(root_.Read("firmware/TF5000.tfd"), "firmware");
+  EXPECT_EQ(root_.Read("firmware/TF5000.tfd"), image);
 }
 
 TEST_F(ToppyFTPTest, MakesDeletesAndRemoves) {

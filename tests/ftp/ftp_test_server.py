@@ -12,6 +12,8 @@ connection closes), "echo_pass" (the login is refused with a reply that repeats 
 "foreign_data" (every data connection comes from 127.0.0.2, as a third host's would),
 "short_retr" (RETR sends the first half of the file, then reports success), "short_retr_no_size"
 (the same, and SIZE is not implemented),
+"list_refusal" (LIST is refused with "550 " and the text of the file named by "listing", and
+no data connection),
 "no_rename_over" (RNTO onto an existing file is refused), "no_rename" (RNFR is refused),
 "die_during_stor" (uploads crawl, and the server is killed 0.3 s after a STOR begins),
 "die_after_delete" (as "no_rename_over", and the server is killed once it has deleted a file for
@@ -60,6 +62,13 @@ class ListingHandler(ToppyHandler):
     def ftp_LIST(self, path):
         self.push_dtp_data(self.listing, isproducer=False, cmd='LIST')
         return path
+
+
+class ListRefusalHandler(ToppyHandler):
+    listing = b''
+
+    def ftp_LIST(self, path):
+        self.respond('550 ' + self.listing.decode('utf-8'))
 
 
 class NoDataHandler(ToppyHandler):
@@ -163,6 +172,7 @@ HANDLERS = {
     'lowercase_pwd': LowercasePwdHandler,
     'stale_delete': StaleDeleteHandler,
     'listing': ListingHandler,
+    'list_refusal': ListRefusalHandler,
     'no_data': NoDataHandler,
     'stall_data': StallDataHandler,
     'stall_after_login': StallAfterLoginHandler,

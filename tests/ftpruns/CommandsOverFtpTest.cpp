@@ -55,10 +55,11 @@ TEST_F(CommandsOverFtpTest, AWildcardCopyAsksForEachFolderOnceAndMovesEachFileWi
 
   // Log-in and the connection check.
   Lines expected = {"USER toppy", "PASS ****", "TYPE I", "CWD /", "PWD", "PORT", "LIST"};
-  // Up: the folder test lists the parent once, the folder is made current once, and each file
-  // goes up under its temporary name and takes its own.
+  // Up: the folder test lists the parent once, the receiver's free space is asked once for the
+  // run, the folder is made current once, and each file goes up under its temporary name and
+  // takes its own.
   for (const char* command :
-       {"CWD /ProgramFiles", "PWD", "PORT", "LIST", "CWD /ProgramFiles/Up", "PWD"})
+       {"CWD /ProgramFiles", "PWD", "PORT", "LIST", "STAT", "CWD /ProgramFiles/Up", "PWD"})
     expected.push_back(command);
   for (int i = 0; i < kFiles; ++i) {
     const std::string name = Numbered("F", i, ".tap");

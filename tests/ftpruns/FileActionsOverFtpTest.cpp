@@ -29,7 +29,13 @@ class FileActionsOverFtpTest : public TFtpRunTest {
   }
 };
 
-TEST_F(FileActionsOverFtpTest, CopiesBothWaysMakesRemovesAndDeletes) {
+class InstallOverServersTest : public FileActionsOverFtpTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+// The plain server, and the stand-in for the field's own (its listings, its ".." and its
+// virtual folders) give the same run.
+TEST_P(InstallOverServersTest, CopiesBothWaysMakesRemovesAndDeletes) {
+  if (GetParam()) StartFieldServer();
   const std::string tap = BinaryContent(600);
   const std::string chan = BinaryContent(3);
   PackageFile("Source/A.tap", tap);
@@ -127,6 +133,9 @@ TEST_F(FileActionsOverFtpTest, CopiesBothWaysMakesRemovesAndDeletes) {
   EXPECT_EQ(Outcome(), "All done");
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, InstallOverServersTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Field" : "Plain"; });
+
 // What the receiver refuses or lacks is reported step by step, and the run carries on to its
 // failure message.
 TEST_F(FileActionsOverFtpTest, RefusalsAndMissingFilesAreReportedAndTheRunGoesOn) {
@@ -216,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, RefusedDownloadTest,
                          ::testing::Values("short_retr", "foreign_retr"));
 
 TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsSent) {
-  const std::string firmware = BinaryContent(40);
+  const std::string firmware = FirmwareImage(456, BinaryContent(40));
   PackageFile("Source/New.tfd", firmware);
   PackageFile("TFDN_USB.exe", "any program");
   fs::create_directories(OnDisk("firmware"));
@@ -227,6 +236,7 @@ TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsS
 
   const Lines expected = {
       "About to process line: LoadFw: New.tfd",
+      "Firmware file for system id 456 (TF5800PVR)",
       "Firmware download initiated",
       "About to process line: ResetToppy:",
       "Toppy has been instructed to reboot",
@@ -235,10 +245,13 @@ TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsS
   };
   EXPECT_EQ(LogFrom(expected.front()), expected);
   EXPECT_EQ(Read(OnDisk("firmware/New.tfd")), firmware);
-  // Under a temporary name first, then renamed: the firmware folder never shows half a file.
-  EXPECT_EQ(Journaled("STOR /firmware/New.tfd.~sm"), 1);
-  EXPECT_EQ(Journaled("RNTO New.tfd"), 1);
+  // Straight under its own name in the firmware folder, the one name a receiver's server takes.
+  EXPECT_EQ(Journaled("CWD /firmware"), 1);
+  EXPECT_EQ(Journaled("STOR New.tfd"), 1);
+  EXPECT_EQ(Journaled("RNTO New.tfd"), 0);
+  // A server that keeps the session after the upload is not logged onto again.
   EXPECT_EQ(Journaled("SITE REBOOT"), 1);
+  EXPECT_EQ(Journaled("USER toppy"), 1);
   EXPECT_EQ(Outcome(), "All done");
 }
 
@@ -256,7 +269,7 @@ TEST_P(FirmwareRefusedTest, FailsThatStepAndTheRunGoesOn) {
   const TFirmwareCase& c = GetParam();
   if (c.FirmwareFolder) fs::create_directories(OnDisk("firmware"));
   if (c.DownloadProgram) PackageFile("TFDN_USB.exe", "any program");
-  PackageFile("Source/New.tfd", "firmware");
+  PackageFile("Source/New.tfd", FirmwareImage(406, "image"));
 
   Run("LoadFw: New.tfd\r\n"
       "ShowMessage: after the firmware [0]\r\n");
@@ -269,7 +282,7 @@ TEST_P(FirmwareRefusedTest, FailsThatStepAndTheRunGoesOn) {
   EXPECT_EQ(Lines(log.begin(), log.begin() + std::min(log.size(), expected.size())), expected);
   EXPECT_TRUE(Logged("Sorry - not completed satisfactorily"));
   EXPECT_FALSE(fs::exists(OnDisk("firmware/New.tfd")));
-  EXPECT_EQ(Journaled("STOR /firmware/New.tfd.~sm"), 0);
+  EXPECT_EQ(Journaled("STOR New.tfd"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TFirmwareCase{"NoFirmwareFolder",
                                     false,
                                     true,
-                                    {"Firmware download initiated", "Firmware download failure"}},
+                                    {"Firmware file for system id 406 (TF5000PVR or TF5500PVR)",
+                                     "Firmware download initiated", "Firmware download failure"}},
                       TFirmwareCase{"NoDownloadProgram", true, false, {"Missing TFDown.exe file"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -285,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
 // receiver nor hands it firmware, though both say they did.
 TEST_F(FileActionsOverFtpTest, TestModeWorksInItsOwnFolderAndLeavesTheReceiverAlone) {
   PackageFile("Source/A.tap", "a");
-  PackageFile("Source/New.tfd", "firmware");
+  PackageFile("Source/New.tfd", FirmwareImage(39321, "image"));
   PackageFile("TFDN_USB.exe", "any program");
   fs::create_directories(OnDisk("firmware"));
 
@@ -307,6 +321,7 @@ TEST_F(FileActionsOverFtpTest, TestModeWorksInItsOwnFolderAndLeavesTheReceiverAl
       "Copying \"A.tap\" to \"#:\\TProgramFiles\\A.tap\"",
       "Successfully copied \"A.tap\" to \"#:\\TProgramFiles\\A.tap\"",
       "About to process line: LoadFw: New.tfd",
+      "Firmware file for system id 39321 (any model)",
       "Firmware download initiated",
       "About to process line: ResetToppy:",
       "Toppy has been instructed to reboot",

@@ -62,6 +62,15 @@ void TFtpRunTest::StartServer(const std::string& mode) {
   WriteSettings();
 }
 
+void TFtpRunTest::StartFieldServer(TFieldServerOptions options) {
+  server.reset();
+  flashed = std::make_unique<ScratchFolder>();
+  options.Flashed = flashed->Path();
+  server = std::make_unique<TReceiverFtpServer>(options, disk->Path(),
+                                                serverFiles->Path() / "field-journal.txt");
+  WriteSettings();
+}
+
 void TFtpRunTest::WriteSettings(const TFtpChoice& choice) {
   TSecretStore store(TSecretStore::DefaultConfigFolder());
   const auto password =

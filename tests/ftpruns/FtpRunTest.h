@@ -12,6 +12,13 @@
 #include "ReceiverFtpServer.h"
 #include "TestEnvironment.h"
 
+// A firmware file as the receivers' loaders take one: 00 08, two bytes, the system id (high
+// byte first), then the rest.
+inline std::string FirmwareImage(unsigned systemId, const std::string& rest) {
+  return std::string("\x00\x08\x00\x00", 4) + static_cast<char>(systemId >> 8) +
+         static_cast<char>(systemId & 0xFF) + rest;
+}
+
 // The FTP choices of a settings file. An empty port means the server's, an empty password the
 // right one.
 struct TFtpChoice {
@@ -29,6 +36,9 @@ class TFtpRunTest : public TRunTest {
 
   // Starts the server; the settings file points at it. Called by SetUp in mode "normal".
   void StartServer(const std::string& mode);
+  // Starts the stand-in for the field's own server in its place; what it flashes is kept in
+  // the folder flashed.
+  void StartFieldServer(TFieldServerOptions options = {});
   // The settings file with these choices; the password is stored protected, and no set-up
   // screen is shown.
   void WriteSettings(const TFtpChoice& choice = {});
@@ -55,6 +65,7 @@ class TFtpRunTest : public TRunTest {
   std::unique_ptr<ScratchFolder> disk;
   std::unique_ptr<ScratchFolder> serverFiles;  // the journal, outside what is served
   std::unique_ptr<ScratchFolder> config;
+  std::unique_ptr<ScratchFolder> flashed;
   std::unique_ptr<TReceiverFtpServer> server;
 
  private:

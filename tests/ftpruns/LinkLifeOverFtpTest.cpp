@@ -121,6 +121,7 @@ struct TCutCase {
   const char* Name;
   TWay Way;
   TCut Cut;
+  bool Field = false;  // against the stand-in for the field's own server
 };
 
 class CutTransferTest : public LinkLifeOverFtpTest, public ::testing::WithParamInterface<TCutCase> {
@@ -164,7 +165,10 @@ class CutTransferTest : public LinkLifeOverFtpTest, public ::testing::WithParamI
 // and no local file is replaced by a broken one.
 TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
   const TCutCase& c = GetParam();
-  StartServer("slow_transfer");
+  if (c.Field)
+    StartFieldServer({.Slow = true});
+  else
+    StartServer("slow_transfer");
   // A hung server is noticed by the client's time limit; a short one keeps the test short.
   if (c.Cut == TCut::Freeze) UseClientTimeout(std::chrono::milliseconds(1000));
   const std::string big(16 * 1024 * 1024, 'b');
@@ -240,14 +244,16 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
   EXPECT_EQ(Outcome(), "Something failed");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CutTransferTest,
-                         ::testing::Values(TCutCase{"UploadServerKilled", TWay::Up, TCut::Kill},
-                                           TCutCase{"UploadServerHangs", TWay::Up, TCut::Freeze},
-                                           TCutCase{"AcrossServerKilled", TWay::Across, TCut::Kill},
-                                           TCutCase{"DownloadServerKilled", TWay::Down, TCut::Kill},
-                                           TCutCase{"DownloadServerHangs", TWay::Down,
-                                                    TCut::Freeze}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutTransferTest,
+    ::testing::Values(TCutCase{"UploadServerKilled", TWay::Up, TCut::Kill},
+                      TCutCase{"UploadServerHangs", TWay::Up, TCut::Freeze},
+                      TCutCase{"UploadFieldServerKilled", TWay::Up, TCut::Kill, true},
+                      TCutCase{"AcrossFieldServerKilled", TWay::Across, TCut::Kill, true},
+                      TCutCase{"AcrossServerKilled", TWay::Across, TCut::Kill},
+                      TCutCase{"DownloadServerKilled", TWay::Down, TCut::Kill},
+                      TCutCase{"DownloadServerHangs", TWay::Down, TCut::Freeze}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct TAddressCase {
   const char* Name;

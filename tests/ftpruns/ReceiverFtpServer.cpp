@@ -19,6 +19,29 @@ extern char** environ;
 TReceiverFtpServer::TReceiverFtpServer(const std::string& mode, const std::filesystem::path& root,
                                        const std::filesystem::path& journal)
     : journal_(journal) {
+  Start(FTP_RUN_SERVER_SCRIPT,
+        "{\"mode\": " + JsonText(mode) + ", \"user\": " + JsonText(kUser) +
+            ", \"password\": " + JsonText(kPassword) + ", \"root\": " + JsonText(root.string()) +
+            ", \"journal\": " + JsonText(journal.string()) + "}\n",
+        "mode " + mode);
+}
+
+TReceiverFtpServer::TReceiverFtpServer(const TFieldServerOptions& options,
+                                       const std::filesystem::path& root,
+                                       const std::filesystem::path& journal)
+    : journal_(journal) {
+  const std::string free = options.FreeKib ? std::to_string(*options.FreeKib) : "null";
+  Start(FIELD_FTP_SERVER_SCRIPT,
+        "{\"root\": " + JsonText(root.string()) + ", \"journal\": " + JsonText(journal.string()) +
+            ", \"flashed\": " + JsonText(options.Flashed.string()) + ", \"free_kib\": " + free +
+            ", \"stat\": " + JsonText(options.Stat) + ", \"flash\": " + JsonText(options.Flash) +
+            ", \"flash_delay\": " + std::to_string(options.FlashDelay) +
+            ", \"slow\": " + (options.Slow ? "true" : "false") + "}\n",
+        "the field's server");
+}
+
+void TReceiverFtpServer::Start(const char* script, const std::string& settings,
+                               const std::string& what) {
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
@@ -27,24 +50,20 @@ TReceiverFtpServer::TReceiverFtpServer(const std::string& mode, const std::files
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"/usr/bin/python3", FTP_RUN_SERVER_SCRIPT, nullptr};
+  const char* argv[] = {"/usr/bin/python3", script, nullptr};
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);
   pid_ = rc == 0 ? pid : -1;
-  const std::string settings = "{\"mode\": " + JsonText(mode) + ", \"user\": " + JsonText(kUser) +
-                               ", \"password\": " + JsonText(kPassword) +
-                               ", \"root\": " + JsonText(root.string()) +
-                               ", \"journal\": " + JsonText(journal.string()) + "}\n";
   if (pid_ > 0) (void)!::write(in[1], settings.data(), settings.size());
   ::close(in[1]);
   port_ = pid_ > 0 ? ReadPort(out[0]) : 0;
   ::close(out[0]);
   if (port_ == 0) {
     Stop();
-    throw std::runtime_error("The receiver's FTP server did not start (mode " + mode + ")");
+    throw std::runtime_error("The receiver's FTP server did not start (" + what + ")");
   }
 }
 

@@ -3,8 +3,20 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+// How the stand-in for the field's own FTP server (field_ftp_server.py) plays its part.
+struct TFieldServerOptions {
+  std::filesystem::path Flashed{};             // where a firmware file sent to /firmware is kept
+  std::optional<long long> FreeKib = 1000000;  // nothing: "Unable to get HDD size info"
+  std::string Stat = "normal";  // or "no_number", "negative", "twenty_digits", "huge",
+                                // "refused"
+  std::string Flash = "ok";     // or "fail", "cut"
+  double FlashDelay = 0;        // seconds before the flash's reply
+  bool Slow = false;            // file data at 256 KB a second each way
+};
 
 // A receiver's FTP server for one test: ftp_run_server.py on 127.0.0.1 and a free port,
 // serving a folder and writing every command it receives to a journal file. The settings (the
@@ -17,6 +29,9 @@ class TReceiverFtpServer {
 
   // Mode "normal" or "slow_transfer" (see the script).
   TReceiverFtpServer(const std::string& mode, const std::filesystem::path& root,
+                     const std::filesystem::path& journal);
+  // The stand-in for the field's own server; any user name and password log in.
+  TReceiverFtpServer(const TFieldServerOptions& options, const std::filesystem::path& root,
                      const std::filesystem::path& journal);
   ~TReceiverFtpServer();
   TReceiverFtpServer(const TReceiverFtpServer&) = delete;
@@ -33,6 +48,7 @@ class TReceiverFtpServer {
   void Freeze();
 
  private:
+  void Start(const char* script, const std::string& settings, const std::string& what);
   void Stop();
 
   std::atomic<pid_t> pid_{-1};

@@ -181,6 +181,39 @@ TEST_F(CopyFileTest, UploadWaitsForTheEndNotice) {
   EXPECT_FALSE(form->HelpPanel->Visible());
 }
 
+// The receiver is asked for its free space once, and again only when what is known to be left,
+// less every upload since, is under four times the next upload; an upload that cannot fit is
+// not started and the old file stays.
+TEST_F(CopyFileTest, FreeSpaceIsAskedOnceAndAgainWhenItRunsShort) {
+  TFakeUsbLink& link = UseUsb();
+  link.Free = 100 * 1024;
+  PackageFile("Source/A.tap", std::string(20 * 1024, 'a'));
+  receiverDisk.Write("ProgramFiles/A6.tap", "the old file");
+  struct TStep {
+    int Asked;  // asked so far, this upload's question included
+    bool Copied;
+  };
+  // Known to be left before each: nothing, 80 KiB, 60, 40, 20 and nothing at all.
+  const TStep steps[] = {{1, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, false}};
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "A" + std::to_string(i + 1) + ".tap";
+    SCOPED_TRACE(name);
+    DoCopyFile("A.tap to \\ProgramFiles\\" + name);
+    EXPECT_EQ(link.FreeSpaceAsked, steps[i].Asked);
+    EXPECT_EQ(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\" + name + "\""),
+              steps[i].Copied);
+  }
+  EXPECT_TRUE(Logged("The receiver's disk is full: \"A.tap\" needs 20 KiB, 0 KiB are free"));
+  EXPECT_EQ(receiverDisk.Read("ProgramFiles/A6.tap"), "the old file");
+
+  // A receiver that does not tell is asked once; a new link asks afresh.
+  link.Free.reset();
+  TFakeUsbLink& next = UseUsb();
+  for (int i = 0; i < 3; ++i) DoCopyFile("A.tap to \\ProgramFiles\\B.tap");
+  EXPECT_EQ(next.FreeSpaceAsked, 1);
+  EXPECT_EQ(CountLogged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\B.tap\""), 3);
+}
+
 TEST_F(CopyFileTest, NoOverwriteKeepsTheReceiversFile) {
   TFakeUsbLink& link = UseUsb();
   PackageFile("Source/Example.tap", "new");

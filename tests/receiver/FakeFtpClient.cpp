@@ -103,8 +103,10 @@ bool TFakeFtpClient::RemoveDirectory(const std::string& name) {
   return connected_ && Folders.erase(InCurrent(name)) == 1;
 }
 
-bool TFakeFtpClient::PutFile(const std::string& localPath, const std::string& remotePath) {
+// A remote path without a leading "/" names a file of the current folder.
+bool TFakeFtpClient::PutFile(const std::string& localPath, const std::string& remoteName) {
   Check();
+  const std::string remotePath = remoteName.front() == '/' ? remoteName : InCurrent(remoteName);
   std::ifstream in(localPath, std::ios::binary);
   const std::size_t slash = remotePath.rfind('/');
   const std::string folder = slash == 0 ? "/" : remotePath.substr(0, slash);

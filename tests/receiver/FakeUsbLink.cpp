@@ -82,8 +82,17 @@ bool TFakeUsbLink::CopyFile(const std::string& source, const std::string& destin
   }
   const bool done = download ? CopyLocalFile(OnDisk(source).string(), destination, false)
                              : CopyLocalFile(source, OnDisk(destination).string(), false);
+  if (done && !download && Free) {
+    std::error_code error;
+    *Free -= std::min<uint64_t>(*Free, fs::file_size(source, error));
+  }
   PostEndNotice(!done);
   return true;
+}
+
+std::optional<uint64_t> TFakeUsbLink::FreeSpace() {
+  ++FreeSpaceAsked;
+  return Free;
 }
 
 int TFakeUsbLink::CopyPercent() {

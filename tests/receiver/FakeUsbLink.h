@@ -25,6 +25,7 @@ class TFakeUsbLink : public TUsbLinkOps {
   std::vector<std::string> FindFiles(const std::string& pattern, std::size_t limit) override;
   // As a receiver lists a folder: every entry, folders with the folder bit, in name order here.
   std::optional<std::vector<TListedEntry>> ListFolder(const std::string& folder) override;
+  std::optional<uint64_t> FreeSpace() override;
 
   std::filesystem::path OnDisk(const std::string& receiverPath) const;
 
@@ -34,6 +35,9 @@ class TFakeUsbLink : public TUsbLinkOps {
   bool FailTransfer = false;              // the transfer ends with the failure notice, half written
   std::vector<std::string> HostileNames;  // listed first by FindFiles, as a broken receiver might
   std::vector<std::string> Calls;         // "Operation path", in call order
+  std::optional<uint64_t> Free;           // the disk's free space, less every upload; nothing:
+                                          // the receiver does not tell
+  int FreeSpaceAsked = 0;
 
  private:
   void Record(const std::string& call);

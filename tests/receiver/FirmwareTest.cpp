@@ -13,6 +13,7 @@
 #include "app/ClosePaths.h"
 #include "receiver/Firmware.h"
 #include "receiver/LoaderEndings.h"
+#include "receiver/ReceiverLink.h"
 #include "receiver/UsbLinkOps.h"
 #include "settings/LoaderSetting.h"
 #include "toolkit/ProcessExit.h"
@@ -37,6 +38,11 @@ class FirmwareTest : public TReceiverTest {
   std::vector<TShellRequest> started;
 };
 
+// A firmware file as the receivers' loaders take one: 00 08, then the system id in bytes 4 and 5
+// (406, the TF5000PVR's).
+const std::string kFirmware = std::string("\x00\x08\x00\x00\x01\x96", 6) + "image";
+const char* const kFirmwareLine = "Firmware file for system id 406 (TF5000PVR or TF5500PVR)";
+
 const char* const kNoLoader =
     "Firmware cannot be loaded over direct USB on this system - load it over FTP or name a "
     "firmware loader (see the user guide)";
@@ -49,10 +55,10 @@ const char* const kWaiting =
 
 TEST_F(FirmwareTest, InvalidFirmwareFiles) {
   ShipDownloadProgram();
-  PackageFile("Source/New.TFD", "fw");
-  PackageFile("Source/New.tfd.tfd", "fw");
-  PackageFile("Source/New.tfd.bak", "fw");
-  PackageFile("Elsewhere.tfd", "fw");  // a bare name is looked for in Source only
+  PackageFile("Source/New.TFD", kFirmware);
+  PackageFile("Source/New.tfd.tfd", kFirmware);
+  PackageFile("Source/New.tfd.bak", kFirmware);
+  PackageFile("Elsewhere.tfd", kFirmware);  // a bare name is looked for in Source only
   // A firmware file outside the package, reached through a link or "..", is never sent.
   ScratchFolder outside;
   outside.Write("Outside.tfd", "the user's own file");
@@ -75,7 +81,7 @@ TEST_F(FirmwareTest, InvalidFirmwareFiles) {
 }
 
 TEST_F(FirmwareTest, MissingDownloadProgramStopsEveryMode) {
-  PackageFile("Source/New.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
   for (CommsMode mode : {CommsMode::Demonstration, CommsMode::Usb, CommsMode::Ftp}) {
     SCOPED_TRACE(static_cast<int>(mode));
     ReceiverRun.CommsMode = mode;
@@ -89,8 +95,8 @@ TEST_F(FirmwareTest, MissingDownloadProgramStopsEveryMode) {
 
 TEST_F(FirmwareTest, DemonstrationShowsNothingOnceTheFilesAreThere) {
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "fw");
-  PackageFile("Firmware/Other.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
+  PackageFile("Firmware/Other.tfd", kFirmware);
   DoLoadFw("New.tfd");
   DoLoadFw("firmware\\other.tfd");  // a path with a separator is taken as written
   EXPECT_TRUE(Log().empty());
@@ -98,17 +104,86 @@ TEST_F(FirmwareTest, DemonstrationShowsNothingOnceTheFilesAreThere) {
   EXPECT_TRUE(started.empty());
 }
 
+// Only a file that begins as firmware does goes any further, over either link and in test mode
+// too: the link is neither closed nor used for one that does not.
+TEST_F(FirmwareTest, AFileThatIsNotFirmwareIsRefusedBeforeTheLinkIsTouched) {
+  ShipDownloadProgram();
+  config.SetLoader("true {firmware}");
+  const std::string notFirmware[] = {
+      "",
+      std::string("\x00", 1),
+      std::string("\x00\x08\x01\x96\x00", 5),
+      std::string("\x08\x00\x00\x00\x01\x96", 6),
+      "firmware",
+  };
+  for (bool testMode : {false, true}) {
+    for (CommsMode mode : {CommsMode::Usb, CommsMode::Ftp}) {
+      for (const std::string& content : notFirmware) {
+        SCOPED_TRACE(std::to_string(testMode) + " " + std::to_string(static_cast<int>(mode)) + " " +
+                     std::to_string(content.size()) + " bytes");
+        PackageFile("Source/New.tfd", content);
+        ReceiverRun.TestMode = testMode;
+        if (mode == CommsMode::Usb)
+          UseUsb();
+        else
+          UseFtp().Folders.insert("/firmware");
+        ReceiverRun.InstallFailed = false;
+        DisplayRun.LogLineCount = 0;
+        DoLoadFw("New.tfd");
+        EXPECT_EQ(Log(), std::vector<std::string>{"Invalid/Missing firmware file"});
+        EXPECT_TRUE(ReceiverRun.InstallFailed);
+        EXPECT_TRUE(ReceiverRun.LinkOpen);
+        if (mode == CommsMode::Usb) {
+          EXPECT_NE(UsbLink(), nullptr);
+        } else {
+          EXPECT_TRUE(ftp->Files.empty());
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(started.empty());
+
+  ReceiverRun.CommsMode = CommsMode::Demonstration;
+  ReceiverRun.TestMode = false;
+  ASSERT_TRUE(CreateToppyLink());
+  DisplayRun.LogLineCount = 0;
+  DoLoadFw("New.tfd");
+  EXPECT_TRUE(Log().empty()) << "the demonstration shows nothing";
+}
+
+TEST_F(FirmwareTest, TheLogNamesTheModelsOfTheFile) {
+  ShipDownloadProgram();
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("\x01\x96", 2), "406 (TF5000PVR or TF5500PVR)"},
+      {std::string("\x01\xA0", 2), "416 (TF5000PVRt)"},
+      {std::string("\x01\xC8", 2), "456 (TF5800PVR)"},
+      {std::string("\x01\xCA", 2), "458 (TF5800PVRt)"},
+      {std::string("\x28\xCE", 2), "10446 (TF5200PVRc)"},
+      {std::string("\x99\x99", 2), "39321 (any model)"},
+      {std::string("\x00\x00", 2), "0 (model not known)"},
+      {std::string("\xFF\xFF", 2), "65535 (model not known)"},
+  };
+  for (const auto& [id, named] : cases) {
+    SCOPED_TRACE(named);
+    PackageFile("Source/New.tfd", std::string("\x00\x08\xAB\xCD", 4) + id);
+    UseFtp().Folders.insert("/firmware");
+    DoLoadFw("New.tfd");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Firmware file for system id " + named,
+                                               "Firmware download initiated"}));
+  }
+}
+
 TEST_F(FirmwareTest, UsbWithoutALoaderFailsAndKeepsTheLink) {
   UseUsb();
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
   for (const char* setting : {"", "   "}) {
     SCOPED_TRACE(std::string("setting '") + setting + "'");
     config.SetLoader(setting);
     ReceiverRun.InstallFailed = false;
     DisplayRun.LogLineCount = 0;
     DoLoadFw("New.tfd");
-    EXPECT_EQ(Log(), std::vector<std::string>{kNoLoader});
+    EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, kNoLoader}));
     EXPECT_TRUE(ReceiverRun.InstallFailed);
     EXPECT_NE(UsbLink(), nullptr) << "nothing took the receiver over";
     EXPECT_TRUE(ReceiverRun.LinkOpen);
@@ -120,11 +195,11 @@ TEST_F(FirmwareTest, UsbWithoutALoaderFailsAndKeepsTheLink) {
 TEST_F(FirmwareTest, ALoaderNamedByThePackageIsNotRun) {
   UseUsb();
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
   const std::string loader = config.Script("loader.sh", "touch \"$PWD/ran.txt\"\n");
   PackageFile("Stowmaster.ini", "[Firmware]\r\nLoader=" + loader + " {firmware}\r\n");
   DoLoadFw("New.tfd");
-  EXPECT_EQ(Log(), (std::vector<std::string>{kPackageLoaderIgnored, kNoLoader}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, kPackageLoaderIgnored, kNoLoader}));
   EXPECT_FALSE(fs::exists(package->Path() / "ran.txt"));
   EXPECT_NE(UsbLink(), nullptr);
 }
@@ -133,7 +208,7 @@ TEST_F(FirmwareTest, ALoaderNamedByThePackageIsNotRun) {
 TEST_F(FirmwareTest, ALoaderThatCannotBeStartedKeepsTheLink) {
   UseUsb();
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
   const std::string notExecutable = (package->Path() / "Source" / "New.tfd").string();
   const std::pair<std::string, std::string> cases[] = {
       {"'/usr/bin/env {firmware}", "unbalanced quote '"},
@@ -150,8 +225,9 @@ TEST_F(FirmwareTest, ALoaderThatCannotBeStartedKeepsTheLink) {
     ReceiverRun.InstallFailed = false;
     DisplayRun.LogLineCount = 0;
     DoLoadFw("New.tfd");
-    EXPECT_EQ(Log(), std::vector<std::string>{"Firmware loader " + setting +
-                                              " failed: could not be started: " + reason});
+    EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine,
+                                               "Firmware loader " + setting +
+                                                   " failed: could not be started: " + reason}));
     EXPECT_TRUE(ReceiverRun.InstallFailed);
     EXPECT_NE(UsbLink(), nullptr);
   }
@@ -161,7 +237,7 @@ TEST_F(FirmwareTest, ALoaderThatCannotBeStartedKeepsTheLink) {
 // and the receiver has had its three seconds to be released.
 TEST_F(FirmwareTest, ALoaderFoundOnPathRunsAfterTheLinkIsClosed) {
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
   const std::pair<std::string, std::string> cases[] = {
       {"true {firmware}", "Firmware handed over to true"},
       {"false", "Firmware loader false failed: exit status 1"},
@@ -172,7 +248,7 @@ TEST_F(FirmwareTest, ALoaderFoundOnPathRunsAfterTheLinkIsClosed) {
     config.SetLoader(setting);
     const double start = loop.Now();
     DoLoadFw("New.tfd");
-    EXPECT_EQ(Log(), std::vector<std::string>{outcome});
+    EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, outcome}));
     EXPECT_EQ(UsbLink(), nullptr);
     EXPECT_FALSE(ReceiverRun.LinkOpen);
     EXPECT_GE(loop.Now() - start, 3.0);
@@ -185,7 +261,7 @@ TEST_F(FirmwareTest, PlaceholdersReachTheLoaderAsSingleArguments) {
   UseUsb();
   ShipDownloadProgram();
   const std::string name = "It's \"new\" $(fw) 2.tfd";
-  PackageFile("Source/" + name, "fw");
+  PackageFile("Source/" + name, kFirmware);
   const std::string loader = config.Script(
       "record.sh", "{ echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; pwd; } > args.txt\n");
   config.SetLoader("'" + loader + "' --image={firmware} \"{package}\" 'two words'");
@@ -193,20 +269,20 @@ TEST_F(FirmwareTest, PlaceholdersReachTheLoaderAsSingleArguments) {
   const std::string folder = package->Path().string();
   EXPECT_EQ(package->Read("args.txt"), "3\n[--image=" + folder + "/Source/" + name + "]\n[" +
                                            folder + "]\n[two words]\n" + folder + "\n");
-  EXPECT_EQ(Log(), std::vector<std::string>{"Firmware handed over to record.sh"});
+  EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, "Firmware handed over to record.sh"}));
 }
 
 TEST_F(FirmwareTest, TheLastFiftyLinesOfOutputGoIntoTheLogFiltered) {
   UseUsb();
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
   config.SetLoader(config.Script("chatty.sh",
                                  "i=1; while [ $i -le 60 ]; do echo \"line $i\"; i=$((i+1)); done\n"
                                  "printf 'forged\\033[2J\\r\\nname\\r\\n' >&2\n"
                                  "printf 'no line end'\n"
                                  "exit 2\n"));
   DoLoadFw("New.tfd");
-  std::vector<std::string> expected{"Output of the firmware loader:"};
+  std::vector<std::string> expected{kFirmwareLine, "Output of the firmware loader:"};
   for (int i = 14; i <= 60; ++i) expected.push_back("line " + std::to_string(i));
   expected.insert(expected.end(), {"forged<0x1B>[2J", "name", "no line end"});
   expected.push_back("Firmware loader " + FirmwareLoaderSetting() + " failed: exit status 2");
@@ -217,7 +293,7 @@ TEST_F(FirmwareTest, UsbTestModeClosesTheLinkButStartsNothing) {
   ReceiverRun.TestMode = true;
   UseUsb();
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
   for (bool withLoader : {false, true}) {
     SCOPED_TRACE(withLoader);
     if (withLoader) config.SetLoader(config.Script("loader.sh", "touch \"$PWD/ran.txt\"\n"));
@@ -226,7 +302,7 @@ TEST_F(FirmwareTest, UsbTestModeClosesTheLinkButStartsNothing) {
     DoLoadFw("New.tfd");
     EXPECT_EQ(UsbLink(), nullptr);
     EXPECT_GE(loop.Now() - start, 3.0);
-    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(Log(), std::vector<std::string>{kFirmwareLine});
     EXPECT_FALSE(ReceiverRun.InstallFailed);
   }
   EXPECT_FALSE(fs::exists(package->Path() / "ran.txt"));
@@ -237,7 +313,7 @@ TEST_F(FirmwareTest, UsbTestModeClosesTheLinkButStartsNothing) {
 TEST_F(FirmwareTest, AnAbortWaitsForTheLoader) {
   UseUsb();
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
   config.SetLoader(config.Script("slow.sh", "sleep 0.3\necho finished > done.txt\n"));
   loop.When([] { return LoaderRunning(); }, [] { DoAbort(); });
   EXPECT_THROW(DoLoadFw("New.tfd"), EProcessExit);
@@ -262,7 +338,7 @@ bool ProcessGone(const std::string& pid) {
 TEST_F(FirmwareTest, ASecondTerminationSignalEndsTheLoadersGroup) {
   UseUsb();
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "fw");
+  PackageFile("Source/New.tfd", kFirmware);
   config.SetLoader(
       config.Script("stuck.sh", "sleep 60 &\necho $! > child.tmp\nmv child.tmp child.pid\nwait\n"));
   const fs::path childPid = package->Path() / "child.pid";
@@ -289,10 +365,10 @@ TEST_F(FirmwareTest, FtpUploadsIntoTheFirmwareFolder) {
   TFakeFtpClient& server = UseFtp();
   server.Folders.insert("/firmware");
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "firmware image");
+  PackageFile("Source/New.tfd", kFirmware);
   DoLoadFw("New.tfd");
-  EXPECT_EQ(server.Files["/firmware/New.tfd"], "firmware image");
-  EXPECT_EQ(Log(), std::vector<std::string>{"Firmware download initiated"});
+  EXPECT_EQ(server.Files["/firmware/New.tfd"], kFirmware);
+  EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, "Firmware download initiated"}));
   EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_TRUE(started.empty());
 }
@@ -300,16 +376,16 @@ TEST_F(FirmwareTest, FtpUploadsIntoTheFirmwareFolder) {
 TEST_F(FirmwareTest, FtpFailures) {
   TFakeFtpClient& server = UseFtp();
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "firmware image");
+  PackageFile("Source/New.tfd", kFirmware);
   DoLoadFw("New.tfd");  // the server has no /firmware folder
-  EXPECT_EQ(Log(),
-            (std::vector<std::string>{"Firmware download initiated", "Firmware download failure"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, "Firmware download initiated",
+                                             "Firmware download failure"}));
   EXPECT_TRUE(ReceiverRun.InstallFailed);
 
   DisplayRun.LogLineCount = 0;
   server.Throws = true;
   DoLoadFw("New.tfd");
-  EXPECT_EQ(Log(), (std::vector<std::string>{"Firmware download initiated",
+  EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, "Firmware download initiated",
                                              "Firmware download exception failure"}));
 }
 
@@ -318,9 +394,9 @@ TEST_F(FirmwareTest, FtpTestModeShowsTheMessageButUploadsNothing) {
   TFakeFtpClient& server = UseFtp();
   server.Folders.insert("/firmware");
   ShipDownloadProgram();
-  PackageFile("Source/New.tfd", "firmware image");
+  PackageFile("Source/New.tfd", kFirmware);
   DoLoadFw("New.tfd");
-  EXPECT_EQ(Log(), std::vector<std::string>{"Firmware download initiated"});
+  EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, "Firmware download initiated"}));
   EXPECT_EQ(server.Files.count("/firmware/New.tfd"), 0u);
 }
 

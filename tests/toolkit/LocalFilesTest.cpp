@@ -38,6 +38,7 @@ class LocalFilesTest : public ::testing::Test {
 
 TEST_F(LocalFilesTest, ScriptPathsResolveWithBackslashesAndAnyLetterCase) {
   folder.Write("Source/Channel Guide/Guide.tap", "tap");
+  folder.Write("Source/Caf\xC3\xA9/Cr\xC3\xA8me.tap", "tap");  // UTF-8, as an unpacked archive's
   const std::string root = folder.Path().string();
   const struct {
     std::string written;
@@ -48,6 +49,9 @@ TEST_F(LocalFilesTest, ScriptPathsResolveWithBackslashesAndAnyLetterCase) {
       {root + "/SOURCE\\channel guide/GUIDE.tap", root + "/Source/Channel Guide/Guide.tap"},
       // From the first part that exists in no case on, the rest stays as written.
       {"source\\New Folder\\New.ini", "Source/New Folder/New.ini"},
+      // A script's 8-bit name that is no UTF-8 is read as Windows-1252.
+      {"Source\\Caf\xE9\\cr\xE8me.TAP", "Source/Caf\xC3\xA9/Cr\xC3\xA8me.tap"},
+      {"Source\\Caf\xC3\xA9\\Cr\xC3\xA8me.tap", "Source/Caf\xC3\xA9/Cr\xC3\xA8me.tap"},
   };
   for (const auto& [written, expected] : cases) {
     SCOPED_TRACE(written);

@@ -37,9 +37,10 @@ class UsbScriptTest : public TUsbTest {
     PackageFile("Stowmaster.cfg", script);
     RunInstall();
   }
-  bool Logged(const std::string& line) const {
+  bool Logged(const std::string& line) const { return CountLogged(line) > 0; }
+  long CountLogged(const std::string& line) const {
     const auto log = Log();
-    return std::find(log.begin(), log.end(), line) != log.end();
+    return std::count(log.begin(), log.end(), line);
   }
   std::string Outcome() const {
     const auto& lines = form->Memo->Lines();
@@ -122,6 +123,8 @@ TEST_F(UsbScriptTest, ACopyCutOffByRemovalFailsAndTheRunGoesOn) {
 }
 
 const std::string kGoodOld = "the good old copy";
+// A firmware file as the receivers' loaders take one: 00 08, the system id 456 in bytes 4 and 5.
+const std::string kFirmware = std::string("\x00\x08\x00\x00\x01\xC8", 6) + "image";
 
 struct TCutCopyCase {
   const char* Name;
@@ -179,11 +182,10 @@ TEST_F(UsbScriptTest, AFileThatCannotFitIsNotStarted) {
   EXPECT_TRUE(Logged("Error: Failed to copy \"Huge.tap\" to \"#:\\ProgramFiles\\Huge.tap\""));
   EXPECT_EQ(Read(OnDisk("ProgramFiles/Huge.tap")), kGoodOld);
   EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Huge.tap.~sm")));
+  // What was known to be left is close to each of these: the receiver is asked again each time,
+  // and the simulator's disk still has its 64 KiB.
   EXPECT_TRUE(Logged("Successfully copied \"C1.tap\" to \"#:\\ProgramFiles\\C1.tap\""));
-  EXPECT_TRUE(Logged("Error: Failed to copy \"C2.tap\" to \"#:\\ProgramFiles\\C2.tap\""))
-      << "the first match took the room";
-  EXPECT_TRUE(Logged("Successfully copied \"C2.tap\" to \"#:\\ProgramFiles\\C2.tap\""))
-      << "the next statement asks again";
+  EXPECT_EQ(CountLogged("Successfully copied \"C2.tap\" to \"#:\\ProgramFiles\\C2.tap\""), 2);
   EXPECT_EQ(Read(OnDisk("ProgramFiles/C2.tap")), std::string(40000, '2'));
 }
 
@@ -332,7 +334,7 @@ TEST_F(UsbScriptTest, NoLibraryMeansNoRun) {
 // after it still reaches the receiver. A loader named by the package is not run.
 TEST_F(UsbScriptTest, FirmwareWithoutALoaderFailsAndACopyStillWorks) {
   TUserConfig config;
-  PackageFile("Source/New.tfd", "firmware");
+  PackageFile("Source/New.tfd", kFirmware);
   PackageFile("Source/A.tap", "a");
   PackageFile("TFDN_USB.exe", "program");
   // Run, it would leave ran.txt in the package folder.
@@ -359,13 +361,14 @@ TEST_F(UsbScriptTest, FirmwareWithoutALoaderFailsAndACopyStillWorks) {
 // output is in the log.
 TEST_F(UsbScriptTest, FirmwareGoesToTheUsersLoader) {
   TUserConfig config;
-  PackageFile("Source/New fw.tfd", "firmware");
+  PackageFile("Source/New fw.tfd", kFirmware);
   PackageFile("TFDN_USB.exe", "program");
   config.SetLoader(config.Script("loader.sh", "echo \"writing $1\"\n") + " {firmware}");
   ASSERT_TRUE(sim.Plug());
   Run("LoadFw: New fw.tfd\r\n");
   SCOPED_TRACE(Dump());
   EXPECT_TRUE(Logged("writing " + (package->Path() / "Source" / "New fw.tfd").string()));
+  EXPECT_TRUE(Logged("Firmware file for system id 456 (TF5800PVR)"));
   EXPECT_TRUE(Logged("Firmware handed over to loader.sh"));
   EXPECT_EQ(UsbLink(), nullptr);
   EXPECT_EQ(Outcome(), "All done");
@@ -384,7 +387,7 @@ class UsbLoaderTest : public UsbScriptTest, public ::testing::WithParamInterface
 TEST_P(UsbLoaderTest, TheLoadersStatusDecidesTheRun) {
   const TLoaderCase& c = GetParam();
   TUserConfig config;
-  PackageFile("Source/New.tfd", "firmware");
+  PackageFile("Source/New.tfd", kFirmware);
   PackageFile("Source/A.tap", "a");
   PackageFile("TFDN_USB.exe", "program");
   const std::string setting =

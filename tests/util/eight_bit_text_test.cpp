@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "util/EightBitText.h"
+#include "toolkit/EightBitText.h"
 
 TEST(EightBitText, ValidUtf8StaysAsItIs) {
   EXPECT_EQ(EightBitToUtf8("Caf\xC3\xA9"), "Caf\xC3\xA9");

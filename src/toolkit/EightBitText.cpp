@@ -1,4 +1,4 @@
-#include "util/EightBitText.h"
+#include "toolkit/EightBitText.h"
 
 #include <cstdint>
 

@@ -161,6 +161,10 @@ int main() {
       "(goal at most 7)\n",
       ratio, perFileMany);
   const bool met = ratio <= 1.2 && perFile <= 7 && perFileMany <= 7;
+  std::printf(
+      "counted here: every request the program sends (listing and download acknowledgements "
+      "belong to their request) plus the start, data and end packets of each download, which the "
+      "receiver sends; usb_exchanges counts only what the program sends, per statement\n");
   std::printf("%s\n", met ? "goals met" : "goals NOT met");
   return met ? 0 : 1;
 }

@@ -12,3 +12,8 @@ target_compile_definitions(usbwire_transfer PRIVATE
   RECEIVER_FAKEUSB_PATH="${STOWMASTER_RECEIVER_FAKEUSB_PATH}")
 target_link_libraries(usbwire_transfer PRIVATE benchmark::benchmark ${CMAKE_DL_LIBS})
 add_dependencies(usbwire_transfer receiver_fakeusb receiver_sim)
+# Exchanges of one ordinary statement, the built program against the fake receiver (run by hand).
+add_program_bench(usb_exchanges ${CMAKE_SOURCE_DIR}/bench/usb_exchanges.cpp)
+target_compile_definitions(usb_exchanges PRIVATE
+  RECEIVER_FAKEUSB_PATH="${STOWMASTER_RECEIVER_FAKEUSB_PATH}")
+add_dependencies(usb_exchanges receiver_fakeusb)

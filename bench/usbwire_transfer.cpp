@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "BenchOutcome.h"
 #include "TestWindow.h"
@@ -40,6 +42,9 @@ struct Library {
 void UploadAndDownload(benchmark::State& state, const char* path, const char* setDisk,
                        const char* plug) {
   const TransferFiles files(static_cast<size_t>(state.range(0)));
+  // The test copy of the library takes the field's lock here, never the machine's /tmp/puppy.
+  const std::string lock = (files.Disk().Path() / ".puppy").string();
+  setenv("STOWMASTER_USB_LOCK", lock.c_str(), 1);
   Library library;
   TestWindow window;
   if (!library.Load(path, setDisk, plug) || !library.SetDisk(files.Disk().Path().c_str()) ||

@@ -4,10 +4,12 @@
 # and dpkg-buildflags, whose hardening flags the build uses; the shlibdeps step runs `file` to
 # tell which installed files are programs and libraries; debhelper builds the source package the
 # Debian way, and the tests build it with dpkg-buildpackage; lintian, appstream,
-# desktop-file-utils, mandoc and man-db's lexgrog check the package in the tests; lftp is the FTP client that
-# bench/ftp_statements measures the program against; libarchive reads a package given as a
+# desktop-file-utils, mandoc and man-db's lexgrog check the package in the tests; lftp is the
+# FTP client that bench/ftp_statements measures the program against; libarchive reads a package given as a
 # .zip, unzip is what bench/package_archive measures that against, and zlib packs the test
-# archives.)
+# archives; xvfb is the headless X server that the window tests start the program on, tmux
+# the terminal that the terminal tests run it in, and locales holds the locale sources from
+# which the locale test makes a German locale of its own.)
 set -euo pipefail
 
 packages=(
@@ -21,6 +23,7 @@ packages=(
   lintian appstream desktop-file-utils mandoc man-db
   lftp
   libarchive-dev unzip zlib1g-dev
+  xvfb tmux locales
 )
 
 missing=()

@@ -1,4 +1,8 @@
 // The library's C functions, each a thin call into the engine or a packet routine.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "ByteOrder.h"
 #include "Crc16.h"
 #include "EngineInstance.h"
@@ -27,6 +31,25 @@ int TryDeviceOpen(void) {
 }
 int UsbOpenProblem(void) {
   return TheEngine().OpenProblem();
+}
+void UsbReleaseReceiver(void) {
+  TheEngine().ReleaseReceiver();
+}
+int UsbLockState(char* path, uint32_t size) {
+  std::string text;
+  const int state = TheEngine().SharedLockState(text);
+  if (path != nullptr && size > 0) {
+    const size_t count = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(path, text.data(), count);
+    path[count] = '\0';
+  }
+  return state;
+}
+int UsbReceiverCount(uint8_t* bus, uint8_t* address) {
+  return TheEngine().ReceiverCount(bus, address);
+}
+int UsbOpening(void) {
+  return TheEngine().Opening();
 }
 int GetDeviceVidPid(uint32_t* vendorId, uint32_t* productId) {
   return TheEngine().GetDeviceVidPid(vendorId, productId);
@@ -85,6 +108,10 @@ int UsbTaskFileSend(const char* receiverPath, const char* localPath,
 int UsbTaskFileReceive(const char* localPath, const char* receiverPath,
                        const StowmasterMessageWindow* window, uint32_t itemId) {
   return TheEngine().StartDownload(localPath, receiverPath, window, itemId);
+}
+int UsbTaskFileReceiveSized(const char* localPath, const char* receiverPath,
+                            const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size) {
+  return TheEngine().StartDownload(localPath, receiverPath, window, itemId, size);
 }
 int UsbTaskFileSendPosi(const char*, const char*, const StowmasterMessageWindow*, uint32_t,
                         uint64_t) {

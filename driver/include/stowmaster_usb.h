@@ -51,6 +51,14 @@ enum {
   STOWMASTER_OPEN_PROBLEM_NO_ANSWER = 3      /* it opened but did not answer READY */
 };
 
+/* UsbLockState: the lock the field's USB tools share so that two programs never drive the
+ * receiver at once (an exclusive flock on /tmp/puppy). */
+enum {
+  STOWMASTER_LOCK_NONE = 0,    /* not taken: no receiver opened yet, or a library that takes none */
+  STOWMASTER_LOCK_HELD = 1,    /* held, from the first opening until UsbReleaseReceiver */
+  STOWMASTER_LOCK_BYPASSED = 2 /* its path is no plain file: the receiver is used without it */
+};
+
 /* What a notice carries besides its message number and wParam. Plain data, copied with the
  * notice. */
 typedef struct StowmasterNoticeData {
@@ -96,6 +104,23 @@ STOWMASTER_USB_API int TryDeviceOpen(void);
 /* STOWMASTER_OPEN_PROBLEM_*: why the last opening failed. Not among the functions below that the
  * program must find: a library without it gives no reason. */
 STOWMASTER_USB_API int UsbOpenProblem(void);
+/* The program lets go of the receiver, in whatever state the link is: an opening under way
+ * stops, a running transfer ends (its end notice is posted), the receiver is closed and the
+ * shared lock released, so that another program can take the receiver. A later opening takes
+ * the lock again. Not among the functions the program must find. */
+STOWMASTER_USB_API void UsbReleaseReceiver(void);
+/* STOWMASTER_LOCK_*; the lock's path into path (NUL-terminated when size > 0). A receiver whose
+ * lock another program holds is not opened: UsbOpenProblem gives STOWMASTER_OPEN_PROBLEM_BUSY.
+ * Not among the functions the program must find. */
+STOWMASTER_USB_API int UsbLockState(char* path, uint32_t size);
+/* How many receivers are attached now, opened or not; -1 when the library cannot tell. bus and
+ * address (either may be NULL) get the place of the receiver open now, 0 when none is. Not among
+ * the functions the program must find. */
+STOWMASTER_USB_API int UsbReceiverCount(uint8_t* bus, uint8_t* address);
+/* Nonzero while the library is opening a receiver (the session's first packets and READY, which
+ * may take as long as its disk needs to spin up). Not among the functions the program must
+ * find. */
+STOWMASTER_USB_API int UsbOpening(void);
 STOWMASTER_USB_API int GetDeviceVidPid(uint32_t* vendorId, uint32_t* productId);
 STOWMASTER_USB_API int GetDeviceVersion(uint16_t* version);
 
@@ -125,12 +150,20 @@ STOWMASTER_USB_API uint16_t MakeMjd(uint16_t year, uint8_t month, uint8_t day);
 
 /* Background transfers. Nonzero: started; the end comes as WM_COMMAND (wParam = itemId,
  * lParam = STOWMASTER_TRANSFER_SUCCESS or failure) posted to window. One transfer at a time.
- * TURBO is switched on for each transfer and off after it. A receiver keeps the old tail of a
- * file that an upload overwrites: the caller deletes an existing file of that name first. */
+ * TURBO is switched on only for a file of at least 1 MiB, and only when \DataFiles shows no
+ * recording that may be under way (a ".rec" modified within the last 24 hours, or one without a
+ * date); it is switched off again after the transfer, however it ended. A download whose size is
+ * not known goes without turbo. A receiver keeps the old tail of a file that an upload
+ * overwrites: the caller deletes an existing file of that name first. */
 STOWMASTER_USB_API int UsbTaskFileSend(const char* receiverPath, const char* localPath,
                                        const StowmasterMessageWindow* window, uint32_t itemId);
 STOWMASTER_USB_API int UsbTaskFileReceive(const char* localPath, const char* receiverPath,
                                           const StowmasterMessageWindow* window, uint32_t itemId);
+/* As UsbTaskFileReceive, with the file's size as the receiver listed it, for the turbo rule. Not
+ * among the functions the program must find. */
+STOWMASTER_USB_API int UsbTaskFileReceiveSized(const char* localPath, const char* receiverPath,
+                                               const StowmasterMessageWindow* window,
+                                               uint32_t itemId, uint64_t size);
 /* Resuming transfers are not offered: these return 0 and start nothing. */
 STOWMASTER_USB_API int UsbTaskFileSendPosi(const char* receiverPath, const char* localPath,
                                            const StowmasterMessageWindow* window, uint32_t itemId,

@@ -62,7 +62,7 @@ LibusbTransport::LibusbTransport() {
 
 LibusbTransport::~LibusbTransport() {
   StopHotplug();
-  Close();
+  Release();
   if (context_ != nullptr) libusb_exit(context_);
 }
 
@@ -137,6 +137,11 @@ OpenResult LibusbTransport::Open(const std::string& name, std::string& openedNam
   libusb_device** list = nullptr;
   libusb_device* device = FindDevice(name, list);
   OpenResult result = OpenResult::kNoDevice;
+  // Another program that holds the field's lock is driving a receiver: it is not opened.
+  if (device != nullptr && !lock_.Take()) {
+    result = OpenResult::kBusy;
+    device = nullptr;
+  }
   if (device != nullptr) {
     libusb_device_handle* handle = nullptr;
     const int opened = libusb_open(device, &handle);
@@ -186,6 +191,43 @@ void LibusbTransport::Close() {
   libusb_close(handle_);
   handle_ = nullptr;
   identity_ = DeviceIdentity{};
+}
+
+void LibusbTransport::Release() {
+  Close();
+  lock_.Release();
+}
+
+int LibusbTransport::AttachedCount() {
+  if (context_ == nullptr) return 0;
+  libusb_device** list = nullptr;
+  const ssize_t count = libusb_get_device_list(context_, &list);
+  int receivers = 0;
+  for (ssize_t i = 0; i < count; ++i)
+    if (IsReceiver(list[i])) ++receivers;
+  if (list != nullptr) libusb_free_device_list(list, 1);
+  return receivers;
+}
+
+bool LibusbTransport::OpenPlace(uint8_t& bus, uint8_t& address) const {
+  bus = address = 0;
+  if (handle_ == nullptr) return false;
+  libusb_device* device = libusb_get_device(handle_);
+  bus = libusb_get_bus_number(device);
+  address = libusb_get_device_address(device);
+  return true;
+}
+
+LockState LibusbTransport::Lock(std::string& path) const {
+  path = lock_.Path();
+  switch (lock_.Current()) {
+    case SharedLock::State::kHeld:
+      return LockState::kHeld;
+    case SharedLock::State::kBypassed:
+      return LockState::kBypassed;
+    default:
+      return LockState::kNone;
+  }
 }
 
 DeviceIdentity LibusbTransport::Identity() const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "SharedLock.h"
 #include "Transport.h"
 
 struct libusb_context;
@@ -27,6 +28,10 @@ class LibusbTransport final : public Transport {
   void StopHotplug() override;
   OpenResult Open(const std::string& name, std::string& openedName) override;
   void Close() override;
+  void Release() override;
+  LockState Lock(std::string& path) const override;
+  int AttachedCount() override;
+  bool OpenPlace(uint8_t& bus, uint8_t& address) const override;
   DeviceIdentity Identity() const override;
   bool Write(const uint8_t* data, size_t length, int timeoutMs, bool& gone) override;
   ReadStatus Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& received) override;
@@ -44,6 +49,7 @@ class LibusbTransport final : public Transport {
   libusb_context* context_ = nullptr;
   libusb_device_handle* handle_ = nullptr;
   DeviceIdentity identity_;
+  SharedLock lock_;
   std::mutex hotplugMutex_;
   DeviceListener* listener_ = nullptr;
   int hotplugHandle_ = 0;

@@ -7,6 +7,7 @@ namespace stowmaster::usb {
 void Conversation::Reset() {
   expect_ = Expect::kNothing;
   owed_ = false;
+  lateMayCome_ = false;
   lastAnswer_ = 0;
   lastSent_ = 0;
 }
@@ -69,9 +70,11 @@ bool Conversation::Fits(uint32_t command) const {
 }
 
 void Conversation::Answered(uint32_t command) {
-  // One answer per packet sent: anything after it belongs to no request.
+  // One answer per packet sent: anything after it belongs to no request. After a time-out one
+  // more may still be on its way, and is drained before the next request.
   expect_ = Expect::kNothing;
-  owed_ = false;
+  owed_ = lateMayCome_;
+  lateMayCome_ = false;
   lastAnswer_ = command;
 }
 

@@ -27,6 +27,8 @@ class Conversation {
   bool Fits(uint32_t command) const;
   // A fitting reply was read.
   void Answered(uint32_t command);
+  // No fitting reply came in time: the receiver may still send it, late.
+  void TimedOut() { lateMayCome_ = lateMayCome_ || owed_; }
   // How long to wait for the answer to the last packet sent.
   int ReplyTimeout(const LinkTimings& timings) const;
 
@@ -35,6 +37,9 @@ class Conversation {
 
   Expect expect_ = Expect::kNothing;
   bool owed_ = false;
+  // A request timed out unanswered: its late reply may be the one taken as the answer to the
+  // next request of its kind, whose own reply then still comes.
+  bool lateMayCome_ = false;
   uint32_t lastAnswer_ = 0;
   uint32_t lastSent_ = 0;
 };

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "ByteOrder.h"
+#include "TurboRule.h"
 #include "UsbTrace.h"
 
 namespace stowmaster::usb {
@@ -140,6 +143,51 @@ bool Engine::GetDeviceVersion(uint16_t* version) {
 int Engine::OpenProblem() const {
   std::lock_guard lock(state_);
   return openProblem_;
+}
+
+void Engine::ReleaseReceiver() {
+  abortOpen_.store(true);
+  JoinOpener();
+  control_.cancel.store(true);
+  JoinWorker();
+  {
+    std::lock_guard io(io_);
+    transport_->Release();
+  }
+  std::lock_guard lock(state_);
+  link_ = LinkState::kClosed;
+  deviceName_.clear();
+}
+
+int Engine::ReceiverCount(uint8_t* bus, uint8_t* address) {
+  uint8_t openBus = 0;
+  uint8_t openAddress = 0;
+  int count = 0;
+  {
+    std::lock_guard io(io_);
+    count = transport_->AttachedCount();
+    transport_->OpenPlace(openBus, openAddress);
+  }
+  if (bus != nullptr) *bus = openBus;
+  if (address != nullptr) *address = openAddress;
+  return count;
+}
+
+bool Engine::Opening() const {
+  std::lock_guard lock(state_);
+  return link_ == LinkState::kOpening;
+}
+
+int Engine::SharedLockState(std::string& path) {
+  std::lock_guard io(io_);
+  switch (transport_->Lock(path)) {
+    case LockState::kHeld:
+      return STOWMASTER_LOCK_HELD;
+    case LockState::kBypassed:
+      return STOWMASTER_LOCK_BYPASSED;
+    default:
+      return STOWMASTER_LOCK_NONE;
+  }
 }
 
 bool Engine::IsOpen() const {
@@ -321,7 +369,7 @@ bool Engine::ReceiveAnswer(std::vector<uint8_t>& buffer, size_t& length, int tim
                            PacketView& view) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (int wait = timeoutMs; wait > 0; wait = MsUntil(deadline)) {
-    if (!ReadPacket(buffer, length, wait)) return false;
+    if (!ReadPacket(buffer, length, wait)) break;
     if (ParsePacket(buffer.data(), length, view) != PacketFault::kNone) return true;
     if (conversation_.Fits(view.command)) {
       conversation_.Answered(view.command);
@@ -329,6 +377,7 @@ bool Engine::ReceiveAnswer(std::vector<uint8_t>& buffer, size_t& length, int tim
     }
     Trace().Packet("IN", buffer.data(), length, length, "dropped: answers no request");
   }
+  conversation_.TimedOut();
   return false;
 }
 
@@ -412,17 +461,21 @@ void Engine::DeviceLeft(const std::string& name) {
 bool Engine::StartUpload(const char* receiverPath, const char* localPath,
                          const StowmasterMessageWindow* window, uint32_t itemId) {
   if (receiverPath == nullptr || localPath == nullptr) return false;
-  return StartTransfer(&RunUpload, receiverPath, localPath, window, itemId);
+  struct stat info {};
+  const uint64_t size = stat(localPath, &info) == 0 && S_ISREG(info.st_mode)
+                            ? static_cast<uint64_t>(info.st_size)
+                            : 0;
+  return StartTransfer(&RunUpload, receiverPath, localPath, window, itemId, size);
 }
 
 bool Engine::StartDownload(const char* localPath, const char* receiverPath,
-                           const StowmasterMessageWindow* window, uint32_t itemId) {
+                           const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size) {
   if (receiverPath == nullptr || localPath == nullptr) return false;
-  return StartTransfer(&RunDownload, localPath, receiverPath, window, itemId);
+  return StartTransfer(&RunDownload, localPath, receiverPath, window, itemId, size);
 }
 
 bool Engine::StartTransfer(TransferJob job, std::string first, std::string second,
-                           const StowmasterMessageWindow* window, uint32_t itemId) {
+                           const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size) {
   if (first.empty() || second.empty() || !IsOpen() || gone_.load()) return false;
   bool expected = false;
   if (!running_.compare_exchange_strong(expected, true)) return false;
@@ -431,15 +484,16 @@ bool Engine::StartTransfer(TransferJob job, std::string first, std::string secon
   control_.percent.store(0);
   std::lock_guard lock(state_);
   worker_ = std::thread(&Engine::RunTransfer, this, job, std::move(first), std::move(second),
-                        NoticeWindow(window), itemId);
+                        NoticeWindow(window), itemId, size);
   return true;
 }
 
 void Engine::RunTransfer(TransferJob job, const std::string& first, const std::string& second,
-                         NoticeWindow window, uint32_t itemId) {
+                         NoticeWindow window, uint32_t itemId, uint64_t size) {
   const LinkTimings& t = timings_.link;
-  // Turbo speeds the transfer up; a receiver that refuses it still transfers.
-  const bool turboSent = Send(kTurbo, std::vector<uint8_t>{0, 0, 0, 1}, t.shortMs);
+  // Turbo speeds a large transfer up; a receiver that refuses it still transfers.
+  const bool turboSent =
+      TurboSafe(*this, t, size) && Send(kTurbo, std::vector<uint8_t>{0, 0, 0, 1}, t.shortMs);
   if (turboSent) {
     std::vector<uint8_t> buffer;
     PacketView reply;

@@ -45,6 +45,15 @@ class Engine final : public DeviceListener, private PacketLink {
   bool GetDeviceVersion(uint16_t* version);
   // Why the last opening failed: STOWMASTER_OPEN_PROBLEM_*.
   int OpenProblem() const;
+  // The program lets go of the receiver in whatever state it is: an opening is stopped, a
+  // transfer ended, the receiver closed and the shared lock released.
+  void ReleaseReceiver();
+  // Receivers attached now (-1: unknown), and the bus and address of the one open (0 if none).
+  int ReceiverCount(uint8_t* bus, uint8_t* address);
+  // True while a receiver is being opened (its session's first packets and READY).
+  bool Opening() const;
+  // STOWMASTER_LOCK_*, with the lock's path.
+  int SharedLockState(std::string& path);
 
   bool CommandSend(uint32_t command, const uint8_t* payload, size_t length);
   bool WriteRaw(const uint8_t* data, size_t length);
@@ -52,8 +61,9 @@ class Engine final : public DeviceListener, private PacketLink {
 
   bool StartUpload(const char* receiverPath, const char* localPath,
                    const StowmasterMessageWindow* window, uint32_t itemId);
+  // size: the file's size as the receiver listed it, 0 when unknown; it decides on turbo.
   bool StartDownload(const char* localPath, const char* receiverPath,
-                     const StowmasterMessageWindow* window, uint32_t itemId);
+                     const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size = 0);
   bool CancelRunningTransfer();
   int Percent() const { return control_.percent.load(); }
   bool TransferRunning() const { return running_.load(); }
@@ -89,9 +99,9 @@ class Engine final : public DeviceListener, private PacketLink {
   void Drain();
 
   bool StartTransfer(TransferJob job, std::string first, std::string second,
-                     const StowmasterMessageWindow* window, uint32_t itemId);
+                     const StowmasterMessageWindow* window, uint32_t itemId, uint64_t size);
   void RunTransfer(TransferJob job, const std::string& first, const std::string& second,
-                   NoticeWindow window, uint32_t itemId);
+                   NoticeWindow window, uint32_t itemId, uint64_t size);
   void JoinWorker();
 
   std::unique_ptr<Transport> transport_;

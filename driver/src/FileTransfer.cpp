@@ -45,8 +45,9 @@ bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t
   uint64_t offset = 0;
   while (offset < size) {
     if (control.cancel.load()) return false;
-    const size_t length =
-        ChunkLength(static_cast<size_t>(std::min<uint64_t>(kFileChunk, size - offset)));
+    // A packet whose transfer would be a multiple of the USB packet size goes with two bytes of
+    // padding beyond its Length (FramePacket), not shortened into a second packet.
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(kFileChunk, size - offset));
     if (!ReadFully(fd, payload.data() + 8, length)) return false;
     Store64(payload.data(), offset);
     if (!link.Send(kFileData, payload.data(), 8 + length, timings.fileDataMs)) return false;

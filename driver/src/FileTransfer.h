@@ -20,7 +20,8 @@ struct TransferControl {
 };
 
 // The data length of a chunk that starts with at most `wanted` bytes; shortened so that the data
-// packet's transfer is never a multiple of kUsbPacketSize bytes.
+// packet's transfer is never a multiple of kUsbPacketSize bytes. The receiver's side (the
+// simulator) sends its downloads so; uploads are padded instead.
 size_t ChunkLength(size_t wanted);
 
 // The entries of a receiver folder ("\" or a path ending in "\"); false unless the listing ended

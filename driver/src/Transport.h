@@ -25,6 +25,10 @@ struct DeviceIdentity {
 // (not a time-out): the reply, if any, is lost.
 enum class ReadStatus { kOk, kTimeout, kGone, kError };
 
+// The field's shared lock on the receiver: not taken (or a transport that takes none), held,
+// or bypassed because its path is no plain file.
+enum class LockState { kNone, kHeld, kBypassed };
+
 // Why a receiver could not be opened.
 enum class OpenResult { kOpened, kNoDevice, kAccessDenied, kBusy, kFailed };
 
@@ -41,6 +45,21 @@ class Transport {
   // the first packet; fills the name opened.
   virtual OpenResult Open(const std::string& name, std::string& openedName) = 0;
   virtual void Close() = 0;
+  // Closes the receiver and lets go of whatever keeps other programs from it; Close alone keeps
+  // that across a restart of the receiver.
+  virtual void Release() { Close(); }
+  // How many receivers are attached now, opened or not; -1 when the transport cannot tell.
+  virtual int AttachedCount() { return -1; }
+  // Bus number and address of the receiver open now; false when none is open or it cannot tell.
+  virtual bool OpenPlace(uint8_t& bus, uint8_t& address) const {
+    bus = address = 0;
+    return false;
+  }
+  // The shared lock and its path; a transport without one reports kNone.
+  virtual LockState Lock(std::string& path) const {
+    path.clear();
+    return LockState::kNone;
+  }
   virtual DeviceIdentity Identity() const = 0;
 
   // Sends all bytes as one transfer, clearing a stalled endpoint and sending again. False on any

@@ -1,8 +1,10 @@
 #include "app/ClosePaths.h"
 
 #include "app/RunState.h"
+#include "receiver/FileActions.h"
 #include "receiver/LoaderEndings.h"
 #include "receiver/ReceiverLink.h"
+#include "receiver/RestartDuringCopy.h"
 #include "settings/LogFile.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/ProcessExit.h"
@@ -11,7 +13,10 @@
 
 void WaitForWorkUnderWay() {
   WaitForLoaderBeforeEnding();
+  // A copy waiting up to a minute for a restarted receiver is not waited for.
+  GiveUpCopyAwaitingReceiver();
   WaitUntil([] { return ReceiverRun.CopyFinished; });
+  FinishCopyUnderWay();
 }
 
 void CloseProgram() {
@@ -29,6 +34,14 @@ void EndFromOutside() {
   MainForm->AYS->Hide();
   MainForm->CloseWithoutAsking();
   ExitProcess(1);
+}
+
+void EndOnTerminationSignal() {
+  if (RunState.Closing) {
+    CancelCopyUnderWay();
+    return;
+  }
+  EndFromOutside();
 }
 
 void ShutDown(bool& canClose) {

@@ -8,7 +8,11 @@
 // refused; the wrap-up runs, so the log is written, and the process ends with status 1. A second
 // ending that arrives meanwhile is ignored.
 void EndFromOutside();
-// Waits until nothing is under way that an ending would break (a USB copy).
+// A termination signal: the first ends the program as EndFromOutside does; one that arrives while
+// that ending waits for a copy stops the copy, which then leaves nothing half-done.
+void EndOnTerminationSignal();
+// Waits until nothing is under way that an ending would break (a USB copy), and finishes a
+// download that arrived whole.
 void WaitForWorkUnderWay();
 // The window's close request: shows the abort panel; allows the close only once the run has
 // ended or is parked.

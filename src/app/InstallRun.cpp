@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/DemoFindings.h"
+#include "app/PackageLock.h"
 #include "app/Program.h"
 #include "app/RunState.h"
 #include "receiver/ModeQueries.h"
@@ -157,6 +158,7 @@ void DoInstall() {
   }
   RunSplash();
   ResetRunState();
+  if (PackageFolderUnlockable()) AddLogLine(kPackageUnlockableMessage);
   StartDemoModeWhenAsked();
   ReadScripts(ScriptPath());
   if (!ReceiverRun.InstallFailed) SetUpAndRun();

@@ -49,9 +49,10 @@ std::unique_ptr<TMainForm> CreateMainWindow() {
   InstallUsbLink();
   SetLoaderSettingSource({FirmwareLoaderSetting, PackageNamesFirmwareLoader});
   SetTemporaryFolderRule([](const std::string& packageFolder) {
-    if (PackageFolderTakesOwnFiles(packageFolder)) return packageFolder;
+    const TTemporaryFolder package{packageFolder, packageFolder};
+    if (PackageFolderTakesOwnFiles(packageFolder)) return package;
     const std::string fallback = FallbackStateFolder(packageFolder);
-    return fallback.empty() ? packageFolder : fallback;
+    return fallback.empty() ? package : TTemporaryFolder{fallback, FallbackBaseOf(fallback)};
   });
   SetParkedRunContinuation([] {
     ReceiverRun.InstallFailed = false;

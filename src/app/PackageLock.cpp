@@ -11,8 +11,12 @@
 #include "app/Program.h"
 
 const char* const kPackageBusyMessage = "Stowmaster is already running for this package";
+const char* const kPackageUnlockableMessage =
+    "This package folder cannot be locked: a second Stowmaster run for it would not be stopped";
 
 namespace {
+TFolderLockCall lockCall = &flock;
+bool unlockable = false;
 std::function<void()> onClaimed;
 
 bool LockOpened(const char* path, int flags) {
@@ -21,8 +25,9 @@ bool LockOpened(const char* path, int flags) {
   if (fd < 0) return true;
   int result;
   do {
-    result = flock(fd, LOCK_EX | LOCK_NB);
+    result = lockCall(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
+  unlockable = result != 0 && (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL);
   if (result == 0) return true;  // the descriptor stays open, and the lock held, until exit
   const bool busy = errno == EWOULDBLOCK;
   close(fd);
@@ -41,6 +46,14 @@ bool LockPackageArchive(const std::string& archive) {
 bool LockProgramPackage() {
   if (!ProgramArchiveIdentity().empty()) return LockPackageArchive(ProgramArchiveIdentity());
   return LockPackageFolder(std::filesystem::path(ProgramPath()).parent_path().string());
+}
+
+bool PackageFolderUnlockable() {
+  return unlockable;
+}
+
+void SetFolderLockCall(TFolderLockCall call) {
+  lockCall = call != nullptr ? call : &flock;
 }
 
 TPackageClaim ClaimProgramPackage(std::string& refusal) {

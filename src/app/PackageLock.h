@@ -14,6 +14,13 @@ bool LockPackageFolder(const std::string& folder);
 bool LockPackageArchive(const std::string& archive);
 // The same for the program's package: its archive when it has one, else its folder.
 bool LockProgramPackage();
+// The package folder's file system could not lock it (ENOLCK, EOPNOTSUPP, EINVAL, as some network
+// file systems answer): the run goes on, and says so once its state is reset.
+bool PackageFolderUnlockable();
+extern const char* const kPackageUnlockableMessage;
+// Test seam: the call that locks the folder's descriptor, as flock().
+using TFolderLockCall = int (*)(int fd, int operation);
+void SetFolderLockCall(TFolderLockCall call);
 
 // Work that needs the package as the run reads it, done once it is claimed (and, for an
 // archive, unpacked), before the window is made.

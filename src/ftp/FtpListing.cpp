@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <set>
 
-#include "util/ForeignName.h"
 #include "util/TextRoutines.h"
 
 namespace {
@@ -79,10 +77,11 @@ bool IsDashedDate(std::string_view text) {
 }
 
 std::optional<TListingEntry> Entry(std::string_view name, bool isFolder) {
-  if (name.empty() || name.find('/') != std::string_view::npos ||
-      name.find('\0') != std::string_view::npos)
+  // A name is kept byte for byte, as later commands must name the entry; one that would end or
+  // split a command line is no name the program can use.
+  if (name.empty() || name.find_first_of(std::string_view("/\0\r\n", 4)) != std::string_view::npos)
     return std::nullopt;
-  return TListingEntry{ForeignName(name), isFolder, std::nullopt};
+  return TListingEntry{std::string(name), isFolder, std::nullopt};
 }
 
 // Digits too many for 64 bits give no size rather than a wrong one.
@@ -141,9 +140,20 @@ std::optional<TListingEntry> ParseDosLine(std::string_view line) {
   return entry;
 }
 
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Without regard to letter case, then by byte value; compared in place, since a listing of a few
+// hundred thousand names is sorted with millions of comparisons.
 bool ListingOrder(const std::string& a, const std::string& b) {
-  const std::string la = AsciiLower(a), lb = AsciiLower(b);
-  return la != lb ? la < lb : a < b;
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const char la = LowerAscii(a[i]), lb = LowerAscii(b[i]);
+    if (la != lb) return static_cast<unsigned char>(la) < static_cast<unsigned char>(lb);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 }  // namespace
@@ -154,42 +164,91 @@ std::optional<TListingEntry> ParseListingLine(std::string_view line) {
   return ParseDosLine(line);
 }
 
-namespace {
-
-template <class TVisit>
-void ForEachEntry(std::string_view listing, TVisit&& visit) {
-  std::size_t start = 0;
-  while (start < listing.size()) {
-    std::size_t end = listing.find('\n', start);
-    if (end == std::string_view::npos) end = listing.size();
-    const auto entry = ParseListingLine(listing.substr(start, end - start));
-    start = end + 1;
-    if (entry) visit(*entry);
-  }
+void TFileSizes::Add(std::string_view name, std::optional<std::uint64_t> size) {
+  // A listing is far shorter than 4 GiB; a size no file has marks a file listed without one.
+  index_.push_back({size.value_or(UINT64_MAX), static_cast<std::uint32_t>(names_.size()),
+                    static_cast<std::uint32_t>(name.size())});
+  names_.append(name);
 }
 
-}  // namespace
+std::string_view TFileSizes::NameOf(const TEntry& entry) const {
+  return std::string_view(names_).substr(entry.Offset, entry.Length);
+}
+
+void TFileSizes::Seal() {
+  std::sort(index_.begin(), index_.end(),
+            [this](const TEntry& a, const TEntry& b) { return NameOf(a) < NameOf(b); });
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < index_.size();) {
+    std::size_t next = at + 1;
+    while (next < index_.size() && NameOf(index_[next]) == NameOf(index_[at])) ++next;
+    if (next == at + 1 && index_[at].Size != UINT64_MAX) index_[kept++] = index_[at];
+    at = next;
+  }
+  index_.resize(kept);
+  index_.shrink_to_fit();
+  names_.shrink_to_fit();
+}
+
+std::optional<std::uint64_t> TFileSizes::Of(std::string_view name) const {
+  const auto found = std::lower_bound(
+      index_.begin(), index_.end(), name,
+      [this](const TEntry& entry, std::string_view wanted) { return NameOf(entry) < wanted; });
+  if (found == index_.end() || NameOf(*found) != name) return std::nullopt;
+  return found->Size;
+}
+
+void TListingReader::Feed(std::string_view bytes) {
+  for (std::size_t end; (end = bytes.find('\n')) != std::string_view::npos;) {
+    if (partial_.empty()) {
+      Line(bytes.substr(0, end));
+    } else {
+      partial_.append(bytes.substr(0, end));
+      Line(partial_);
+      partial_.clear();
+    }
+    bytes.remove_prefix(end + 1);
+  }
+  partial_.append(bytes);
+}
+
+void TListingReader::Finish() {
+  if (!partial_.empty()) Line(partial_);
+  partial_ = std::string();
+  std::sort(lines_.begin(), lines_.end(), ListingOrder);
+  lines_.shrink_to_fit();
+  sizes_.Seal();
+}
+
+void TListingReader::Line(std::string_view line) {
+  const auto entry = ParseListingLine(line);
+  if (!entry) return;
+  if (!entry->IsFolder) sizes_.Add(entry->Name, entry->Size);
+  if (entry->IsFolder && entry->Name.front() == '.') return;
+  lines_.push_back((entry->IsFolder ? "D: " : "F: ") + entry->Name);
+}
+
+std::vector<std::string> TListingReader::TakeLines() {
+  return std::move(lines_);
+}
+
+TFileSizes TListingReader::TakeSizes() {
+  return std::move(sizes_);
+}
 
 std::vector<std::string> ListingLines(std::string_view listing) {
-  std::vector<std::string> lines;
-  ForEachEntry(listing, [&lines](const TListingEntry& entry) {
-    if (entry.IsFolder && entry.Name.front() == '.') return;
-    lines.push_back((entry.IsFolder ? "D: " : "F: ") + entry.Name);
-  });
-  std::sort(lines.begin(), lines.end(), ListingOrder);
-  return lines;
+  TListingReader reader;
+  reader.Feed(listing);
+  reader.Finish();
+  return reader.TakeLines();
 }
 
 std::map<std::string, std::uint64_t> ListedFileSizes(std::string_view listing) {
+  TListingReader reader;
+  reader.Feed(listing);
+  reader.Finish();
   std::map<std::string, std::uint64_t> sizes;
-  std::set<std::string> listedFiles;
-  ForEachEntry(listing, [&](const TListingEntry& entry) {
-    if (entry.IsFolder) return;
-    if (!listedFiles.insert(entry.Name).second) {
-      sizes.erase(entry.Name);
-      return;
-    }
-    if (entry.Size) sizes[entry.Name] = *entry.Size;
-  });
+  reader.TakeSizes().ForEach(
+      [&sizes](std::string_view name, std::uint64_t size) { sizes.emplace(name, size); });
   return sizes;
 }

@@ -1,15 +1,13 @@
 #include "ftp/ListedSizes.h"
 
-#include "ftp/FtpListing.h"
-
-void TListedSizes::Listed(std::string_view listing) {
+void TListedSizes::Listed(TFileSizes sizes) {
   folder_ = current_;
-  sizes_ = folder_.empty() ? std::map<std::string, std::uint64_t>{} : ListedFileSizes(listing);
+  sizes_ = folder_.empty() ? TFileSizes() : std::move(sizes);
 }
 
 void TListedSizes::Forget() {
   folder_.clear();
-  sizes_.clear();
+  sizes_ = TFileSizes();
 }
 
 std::optional<std::uint64_t> TListedSizes::Of(const std::string& ftpPath) const {
@@ -17,7 +15,5 @@ std::optional<std::uint64_t> TListedSizes::Of(const std::string& ftpPath) const 
   if (slash == std::string::npos || folder_.empty()) return std::nullopt;
   const std::string folder = slash == 0 ? "/" : ftpPath.substr(0, slash);
   if (folder != folder_) return std::nullopt;
-  const auto it = sizes_.find(ftpPath.substr(slash + 1));
-  if (it == sizes_.end()) return std::nullopt;
-  return it->second;
+  return sizes_.Of(std::string_view(ftpPath).substr(slash + 1));
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "ftp/FtpListing.h"
 
 // The file sizes that the last listing gave, kept for the download that follows it: the
 // existence test lists a file's folder just before the file is fetched. The sizes belong to the
@@ -13,7 +13,8 @@ class TListedSizes {
  public:
   // The folder the server made current; an empty one is not known.
   void SetCurrentFolder(const std::string& ftpFolder) { current_ = ftpFolder; }
-  void Listed(std::string_view listing);
+  const std::string& CurrentFolder() const { return current_; }
+  void Listed(TFileSizes sizes);
   void Forget();
   // The size listed for a file given by its path from the server's root ("/ProgramFiles/a.tap").
   std::optional<std::uint64_t> Of(const std::string& ftpPath) const;
@@ -21,5 +22,5 @@ class TListedSizes {
  private:
   std::string current_;
   std::string folder_;
-  std::map<std::string, std::uint64_t> sizes_;
+  TFileSizes sizes_;
 };

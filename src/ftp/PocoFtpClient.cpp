@@ -19,6 +19,7 @@
 #include "ftp/FtpError.h"
 #include "ftp/FtpListing.h"
 #include "ftp/SafeFileWriter.h"
+#include "toolkit/EndingSignals.h"
 #include "util/TextRoutines.h"
 
 namespace {
@@ -117,6 +118,18 @@ class ERefusedData : public EFtpError {
   using EFtpError::EFtpError;
 };
 
+// A transfer stopped because the program is ending: a second termination signal came while it
+// held the event loop.
+class EStoppedTransfer : public EFtpError {
+ public:
+  using EFtpError::EFtpError;
+};
+
+void StopWhenEnding() {
+  if (TerminationSignalsCounted() >= 2)
+    throw EStoppedTransfer("The transfer was stopped: the program is ending");
+}
+
 // A receiver's server answers a listing of an empty folder with "550 No files found." and no
 // data connection.
 class ENoFilesFound : public EFtpError {
@@ -179,6 +192,9 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
     data.setSendTimeout(AsTimespan(timeout_));
     try {
       move(data);
+    } catch (const EStoppedTransfer&) {
+      Abort(data);
+      throw;
     } catch (const EFtpError&) {
       data.close();
       std::string reply;
@@ -244,6 +260,17 @@ class TPocoFtpClient::TSession : public Poco::Net::FTPClientSession {
   }
 
  private:
+  // ABOR while the data still flows, then the data connection closed. The server answers twice:
+  // for the transfer (426, or 226 when it had ended) and for the ABOR; both are read, so that
+  // the control connection stays in step.
+  void Abort(StreamSocket& data) {
+    _pControlSocket->sendMessage("ABOR");
+    data.close();
+    std::string reply;
+    FinishTransfer(reply, timeout_);
+    FinishTransfer(reply, timeout_);
+  }
+
   int FinishTransfer(std::string& reply, std::chrono::milliseconds limit) {
     control_.ExpectReply(limit);
     return _pControlSocket->receiveStatusMessage(reply);
@@ -413,24 +440,37 @@ std::string TPocoFtpClient::GetCurrentDirectory() {
   throw EFtpError(lastError_);
 }
 
+// The listing is read line by line as it arrives, so that a long one is never held whole as
+// text beside what is made of it; one over the limit is refused, and the cause says so.
 std::vector<std::string> TPocoFtpClient::ListCurrentDirectory() {
   lastError_.clear();
+  bool tooLong = false;
   try {
-    std::string listing;
-    Session().Transfer("LIST", "", [&listing](StreamSocket& data) {
+    TListingReader reader;
+    std::size_t received = 0;
+    Session().Transfer("LIST", "", [&](StreamSocket& data) {
       std::vector<char> block(64 * 1024);
       for (int n; (n = data.receiveBytes(block.data(), static_cast<int>(block.size()))) > 0;) {
-        listing.append(block.data(), static_cast<std::size_t>(n));
-        if (listing.size() > kMaxListingBytes) throw EFtpError("The folder listing is too long");
+        received += static_cast<std::size_t>(n);
+        tooLong = received > kMaxListingBytes;
+        if (tooLong) throw EFtpError("The folder listing is too long");
+        reader.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
       }
     });
-    listedSizes_.Listed(listing);
-    return ListingLines(listing);
+    reader.Finish();
+    listedSizes_.Listed(reader.TakeSizes());
+    return reader.TakeLines();
   } catch (const ENoFilesFound&) {
-    listedSizes_.Listed("");
+    listedSizes_.Listed(TFileSizes());
     return {};
   } catch (...) {
-    RaiseFailure();
+    const std::string folder = listedSizes_.CurrentFolder();
+    NoteFailure();
+    // The link may have been dropped on the way out, but the listing's length is the cause.
+    if (tooLong)
+      linkFailure_ =
+          "The folder listing of \"" + folder + "\" is over 16 MiB - Stowmaster cannot read it";
+    throw EFtpError(lastError_);
   }
 }
 
@@ -475,8 +515,10 @@ bool TPocoFtpClient::PutFile(const std::string& localPath, const std::string& re
     if (!in.is_open()) throw EFtpError("Cannot read the local file \"" + localPath + "\"");
     session.Transfer("STOR", remotePath, [&in, &localPath](StreamSocket& data) {
       std::vector<char> block(kBlockSize);
-      while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+      while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        StopWhenEnding();
         data.sendBytes(block.data(), static_cast<int>(in.gcount()), MSG_NOSIGNAL);
+      }
       if (in.bad()) throw EFtpError("Cannot read the local file \"" + localPath + "\"");
     });
     return true;
@@ -506,6 +548,7 @@ bool TPocoFtpClient::GetFile(const std::string& remotePath, const std::string& l
     session.Transfer("RETR", remotePath, [&out, &arrived](StreamSocket& data) {
       std::vector<char> block(kBlockSize);
       for (int n; (n = data.receiveBytes(block.data(), static_cast<int>(block.size()))) > 0;) {
+        StopWhenEnding();
         out.Write(block.data(), static_cast<std::size_t>(n));
         arrived += static_cast<std::uint64_t>(n);
       }

@@ -60,13 +60,17 @@ bool TToppyFTP::KeepConnectionAlive() {
 // The firmware folder takes a file only under its own ".tfd" name and flashes it as it arrives:
 // no temporary name, no rename, nothing deleted first.
 bool TToppyFTP::LoadNewFirmware(const std::string& path) {
+  return LoadNewFirmwareFrom(path, path);
+}
+
+bool TToppyFTP::LoadNewFirmwareFrom(const std::string& source, const std::string& path) {
   leftBehind_.clear();
   const std::string name = LocalLeafName(path);
   if (HoldsHash(path) || name.empty()) return false;
   if (!ChangeToParentDir(kFirmwareFolder)) return false;
   bool loaded = false;
   try {
-    loaded = client_.PutFileAwaitingReply(path, name, kFlashReplyWait);
+    loaded = client_.PutFileAwaitingReply(source, name, kFlashReplyWait);
   } catch (...) {
     EndOfFlash();
     throw;
@@ -188,8 +192,10 @@ bool TToppyFTP::CopyFile(const std::string& source, const std::string& destinati
 }
 
 // The file goes up under a temporary name beside its target and takes the target's place only
-// once all of it has arrived, so a cut transfer leaves the old file as it was. A server that
-// does not rename at all gets the plain upload straight to the name.
+// once all of it has arrived, so a cut transfer leaves the old file as it was. The temporary
+// name is drawn for this upload alone: no other run's upload and no file of the user's shares
+// it, so nothing but this upload's own file is ever written or deleted under it. A target whose
+// name leaves no room for a temporary one gets the plain upload straight to the name.
 bool TToppyFTP::Upload(const std::string& source, const std::string& destination) {
   const std::string target = UseBackslashes(destination);
   if (!ChangeToParentDir(target)) return false;
@@ -197,17 +203,29 @@ bool TToppyFTP::Upload(const std::string& source, const std::string& destination
   if (name.empty()) return false;
   const std::string folder = FtpFolderOf(target);
   const std::string remote = FtpPathIn(folder, name);
-  const std::string temporary = ReplacementName(remote);
-  if (temporary.empty()) {
+  if (!HasReplacementName(remote)) {
     if (!client_.PutFile(source, remote)) return false;
-  } else if (!client_.PutFile(source, temporary)) {
-    DeleteQuietly(LocalLeafName(temporary));
-    return false;
-  } else if (!TakeTargetsPlace(source, temporary, remote)) {
-    return false;
+  } else {
+    const std::string temporary = DrawReplacementName(
+        remote, [&](const std::string& drawn) { return HeldListingShows(folder, drawn); });
+    if (temporary.empty()) return false;
+    if (!client_.PutFile(source, temporary)) {
+      DeleteQuietly(LocalLeafName(temporary));
+      return false;
+    }
+    if (!TakeTargetsPlace(source, temporary, remote)) return false;
   }
   memory_.Added(folder, kFileLine + name);
   return true;
+}
+
+// A name the statement's listing of the folder shows, as a file or a folder.
+bool TToppyFTP::HeldListingShows(const std::string& folder, const std::string& path) const {
+  const std::vector<std::string>* listing = memory_.Listing(folder);
+  if (listing == nullptr) return false;
+  const std::string name = LocalLeafName(path);
+  return std::find(listing->begin(), listing->end(), kFileLine + name) != listing->end() ||
+         std::find(listing->begin(), listing->end(), kFolderLine + name) != listing->end();
 }
 
 // The whole new file is on the server under its temporary name.
@@ -219,34 +237,63 @@ bool TToppyFTP::TakeTargetsPlace(const std::string& source, const std::string& t
       return true;
     case TRename::kRefused:
       ForgetAll();
-      DeleteQuietly(temporaryName);
-      return client_.PutFile(source, remote);
+      return PutInPlace(source, temporary, remote);
     case TRename::kTargetKept:
       DeleteQuietly(temporaryName);
       return false;
     case TRename::kLeftBehind:
-      leftBehind_ = "#:" + temporary;
-      std::replace(leftBehind_.begin(), leftBehind_.end(), '/', '\\');
+      NoteLeftBehind(temporary);
       return false;
   }
   return false;
 }
 
+// The server will not rename: the file goes up again, from the local file, straight to its
+// name. The temporary file goes only once that upload is done, so that the whole new file is on
+// the server under one of the two names all along.
+bool TToppyFTP::PutInPlace(const std::string& source, const std::string& temporary,
+                           const std::string& remote) {
+  if (!client_.PutFile(source, remote)) {
+    NoteLeftBehind(temporary);
+    return false;
+  }
+  DeleteQuietly(LocalLeafName(temporary));
+  return true;
+}
+
+void TToppyFTP::NoteLeftBehind(const std::string& temporary) {
+  leftBehind_ = "#:" + temporary;
+  std::replace(leftBehind_.begin(), leftBehind_.end(), '/', '\\');
+}
+
 // Names in the current folder, which is the target's folder. A server that will not rename
 // over a file has the old one deleted first; when that delete's answer is lost, the old file
-// may be gone already.
+// may be gone already. A delete refused for want of a file to delete leaves nothing in the way
+// of the plain upload.
 TToppyFTP::TRename TToppyFTP::RenameOver(const std::string& temporaryName,
                                          const std::string& name) {
   if (!client_.SendCommand("RNFR " + temporaryName)) return TRename::kRefused;
   if (client_.SendCommand("RNTO " + name)) return TRename::kRenamed;
   try {
-    if (!client_.DeleteFile(name)) return TRename::kTargetKept;
+    if (!client_.DeleteFile(name))
+      return FreshListingShows(name) ? TRename::kTargetKept : TRename::kRefused;
   } catch (const std::exception&) {
     return TRename::kLeftBehind;
   }
   if (client_.SendCommand("RNFR " + temporaryName) && client_.SendCommand("RNTO " + name))
     return TRename::kRenamed;
-  return TRename::kLeftBehind;
+  return TRename::kRefused;
+}
+
+// Whether a fresh listing of the current folder shows the name as a file; true when it cannot
+// be listed, since the file may then be there.
+bool TToppyFTP::FreshListingShows(const std::string& name) {
+  try {
+    const std::vector<std::string> listing = client_.ListCurrentDirectory();
+    return std::find(listing.begin(), listing.end(), kFileLine + name) != listing.end();
+  } catch (const std::exception&) {
+    return true;
+  }
 }
 
 // Clearing up after an upload must not turn its outcome into a link failure.
@@ -291,12 +338,10 @@ std::string TToppyFTP::TakeLinkFailure() {
 }
 // Held above, so read afresh here, in the folder a command of the statement may have left
 // current.
-std::optional<std::vector<std::string>> TToppyFTP::ListingOfFolder(const std::string& path) {
+const std::vector<std::string>* TToppyFTP::ListingOfFolder(const std::string& path) {
   const std::string receiverPath = UseBackslashes(path);
   memory_.DropListing(FtpFolderOf(receiverPath));
-  const std::vector<std::string>* listing = ListingOf(receiverPath);
-  if (listing == nullptr) return std::nullopt;
-  return *listing;
+  return ListingOf(receiverPath);
 }
 
 void TToppyFTP::ForgetAll() {

@@ -23,6 +23,9 @@ class TToppyFTP {
   bool CloseComms();
   bool ResetToppy();
   bool LoadNewFirmware(const std::string& path);
+  // The same for a file the caller opened: source reads it (a path of the opened file), while
+  // path, as written, gives its name and the "#" test.
+  bool LoadNewFirmwareFrom(const std::string& source, const std::string& path);
   bool MkDir(const std::string& path);
   bool FileExists(const std::string& path);
   bool DirectoryExists(const std::string& path);
@@ -43,8 +46,9 @@ class TToppyFTP {
   // file name (holding a separator, "." or "..") are left out.
   std::vector<std::string> MatchingFiles(const std::string& path);
   // A fresh listing of the path's folder, its lines ("D: {name}", "F: {name}") as FileExists
-  // and DirectoryExists read them; nothing when that folder cannot be made the current one.
-  std::optional<std::vector<std::string>> ListingOfFolder(const std::string& path);
+  // and DirectoryExists read them, held by the link until it next changes what it holds; null
+  // when that folder cannot be made the current one.
+  const std::vector<std::string>* ListingOfFolder(const std::string& path);
 
   bool ChangeToParentDir(const std::string& path);
 
@@ -59,8 +63,10 @@ class TToppyFTP {
   // failure, a keep-alive, a restart, a new connection), so that what is held above goes too.
   void WhenForgetting(std::function<void()> handler) { onForget_ = std::move(handler); }
 
-  // Where the last upload left its whole new file because the old file was deleted but the new
-  // one could not take its name ("#:\ProgramFiles\A.tap.~sm"); empty when it did not.
+  // Where the last upload left its whole new file because it could not put it in the target's
+  // place (the old file was deleted but the new one could not take its name, or the server
+  // would not rename and the plain upload failed too): "#:\ProgramFiles\A.tap.q7Rk2Z.~sm";
+  // empty when it did not.
   const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
 
  private:
@@ -79,6 +85,11 @@ class TToppyFTP {
   bool TakeTargetsPlace(const std::string& source, const std::string& temporary,
                         const std::string& remote);
   TRename RenameOver(const std::string& temporaryName, const std::string& name);
+  bool PutInPlace(const std::string& source, const std::string& temporary,
+                  const std::string& remote);
+  void NoteLeftBehind(const std::string& temporary);
+  bool HeldListingShows(const std::string& folder, const std::string& path) const;
+  bool FreshListingShows(const std::string& name);
   bool DeleteQuietly(const std::string& name);
   void EndOfFlash();
 

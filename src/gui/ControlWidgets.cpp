@@ -17,7 +17,9 @@
 #include <climits>
 #include <tuple>
 
+#include "gui/DigitEntry.h"
 #include "gui/DrawnColours.h"
+#include "gui/FocusMark.h"
 #include "gui/LinkTextView.h"
 #include "gui/QtText.h"
 #include "gui/WindowWidget.h"
@@ -97,10 +99,6 @@ class TFilledGroupBox : public QGroupBox {
   }
 };
 
-// The Qt input mask of a digit entry: each position an optional digit or sign, shown as "_".
-QString InputMaskOf(const TMaskEdit& edit) {
-  return QString(edit.Positions(), QChar('#')) + ";_";
-}
 }  // namespace
 
 class TControlWidgets::TBinding : public TControlObserver {
@@ -204,7 +202,10 @@ void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
       label->setText(ToQt(c.Caption()));
       label->setAlignment(AlignmentOf(c));
       label->setWordWrap(static_cast<TLabel&>(c).WordWrap);
-      if (look) SetColours(widget_, c, !static_cast<TLabel&>(c).Transparent);
+      if (look) {
+        const auto& shown = static_cast<TLabel&>(c);
+        SetColours(widget_, c, !shown.Transparent || shown.DrawnOver != nullptr);
+      }
       break;
     }
     case TControlKind::Button:
@@ -221,16 +222,17 @@ void TControlWidgets::TBinding::SyncContent(TControl& c, TProperty property) {
     case TControlKind::RadioGroup:
       SyncRadioGroup(static_cast<TRadioGroup&>(c));
       break;
-    case TControlKind::Edit:
-    case TControlKind::MaskEdit: {
+    case TControlKind::Edit: {
       auto* edit = static_cast<QLineEdit*>(widget_);
-      QString text = ToQt(c.Caption());
-      // A blank in a digit entry is an unfilled position, which the mask shows as "_".
-      if (c.Kind() == TControlKind::MaskEdit) text.replace(' ', '_');
-      if (!updating_ && edit->displayText() != text && edit->text() != text) edit->setText(text);
+      const QString text = ToQt(c.Caption());
+      if (!updating_ && edit->text() != text) edit->setText(text);
       if (look) SetColours(widget_, c, true);
       break;
     }
+    case TControlKind::MaskEdit:
+      static_cast<TDigitEntry*>(widget_)->ShowModelText();
+      if (look) SetColours(widget_, c, true);
+      break;
     case TControlKind::Memo: {
       auto* memo = static_cast<QPlainTextEdit*>(widget_);
       if (property == TProperty::Lines) {
@@ -323,6 +325,7 @@ void TControlWidgets::TBinding::SyncRadioGroup(TRadioGroup& group) {
 
 TControlWidgets::TControlWidgets(TForm& form) : form_(form) {
   Build(form, nullptr);
+  focusMark_ = new TFocusMark(*window_);
   built_ = true;
   FollowWaitingControl();
 }
@@ -366,8 +369,9 @@ void TControlWidgets::FollowWaitingControl() {
   std::vector<QWidget*> chain;
   CollectFocusChain(form_, chain);
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  // As if Tab had brought it there: an entry field's text is selected, so typing replaces it.
   if (waiting != nullptr)
-    if (QWidget* widget = WidgetOf(*waiting)) widget->setFocus(Qt::OtherFocusReason);
+    if (QWidget* widget = WidgetOf(*waiting)) widget->setFocus(Qt::TabFocusReason);
 }
 
 TControlWidgets::~TControlWidgets() {
@@ -375,14 +379,39 @@ TControlWidgets::~TControlWidgets() {
   delete window_;
 }
 
+namespace {
+// Whether a sibling is drawn beneath another.
+bool StackedBelow(QWidget* widget, QWidget* other) {
+  const auto siblings = widget->parentWidget()->children();
+  return siblings.indexOf(widget) < siblings.indexOf(other);
+}
+}  // namespace
+
 // Labels and pictures are drawn on their parent's surface: beneath every control that has a
-// window of its own, and among themselves in the order they were made.
+// window of its own, and among themselves in the order they were made. A label drawn over a
+// sibling lies just above it instead, and beneath the buttons beside it.
 void TControlWidgets::StackDrawnControls(const TControl& parent) {
   const auto& children = parent.Children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     const TControlKind kind = (*it)->Kind();
     if (kind != TControlKind::Label && kind != TControlKind::Image) continue;
     if (QWidget* widget = WidgetOf(**it)) widget->lower();
+  }
+  for (const auto& child : children) {
+    if (child->Kind() != TControlKind::Label) continue;
+    const TControl* under = static_cast<const TLabel&>(*child).DrawnOver;
+    QWidget* label = WidgetOf(*child);
+    QWidget* below = under != nullptr ? WidgetOf(*under) : nullptr;
+    if (label == nullptr || below == nullptr) continue;
+    label->stackUnder(below);
+    below->stackUnder(label);
+    // Buttons that came beneath it with the sibling stay above it, whole and clickable.
+    for (const auto& other : children) {
+      QWidget* button = other->Kind() == TControlKind::Button ? WidgetOf(*other) : nullptr;
+      if (button == nullptr || !StackedBelow(button, label)) continue;
+      button->stackUnder(label);
+      label->stackUnder(button);
+    }
   }
 }
 
@@ -439,25 +468,19 @@ void TControlWidgets::Build(TControl& control, QWidget* parentWidget) {
     case TControlKind::RadioGroup:
       widget = new TFilledGroupBox(parentWidget);
       break;
-    case TControlKind::Edit:
-    case TControlKind::MaskEdit: {
+    case TControlKind::Edit: {
       auto& edit = static_cast<TEdit&>(control);
       auto* line = new QLineEdit(parentWidget);
       if (edit.Password) line->setEchoMode(QLineEdit::Password);
-      if (control.Kind() == TControlKind::MaskEdit)
-        line->setInputMask(InputMaskOf(static_cast<TMaskEdit&>(control)));
-      else if (edit.MaxLength > 0)
-        line->setMaxLength(edit.MaxLength);
-      QObject::connect(line, &QLineEdit::textEdited, line, [&edit, line] {
-        // Unfilled mask positions read as blanks, as the program expects.
-        QString text = line->displayText();
-        if (line->echoMode() == QLineEdit::Password) text = line->text();
-        if (!line->inputMask().isEmpty()) text.replace('_', ' ');
-        edit.SetText(FromQt(text));
-      });
+      if (edit.MaxLength > 0) line->setMaxLength(edit.MaxLength);
+      QObject::connect(line, &QLineEdit::textEdited, line,
+                       [&edit](const QString& text) { edit.SetText(FromQt(text)); });
       widget = line;
       break;
     }
+    case TControlKind::MaskEdit:
+      widget = new TDigitEntry(static_cast<TMaskEdit&>(control), parentWidget);
+      break;
     case TControlKind::Memo: {
       auto* memo = new QPlainTextEdit(parentWidget);
       memo->setReadOnly(static_cast<TMemo&>(control).ReadOnly);

@@ -5,6 +5,7 @@
 
 #include "toolkit/Control.h"
 
+class TFocusMark;
 class TWindowWidget;
 class TForm;
 
@@ -17,6 +18,8 @@ class TControlWidgets {
   ~TControlWidgets();
   TWindowWidget& Window() { return *window_; }
   QWidget* WidgetOf(const TControl& control) const;
+  // The ring drawn around the control that has the keyboard focus.
+  TFocusMark& FocusMark() { return *focusMark_; }
   // Groups, and labels without a background of their own, follow their window's colour.
   void RecolourSeeThrough();
   // When the control the screen waits for changes, a new screen is on show: the focus order
@@ -31,6 +34,7 @@ class TControlWidgets {
 
   TForm& form_;
   TWindowWidget* window_ = nullptr;
+  TFocusMark* focusMark_ = nullptr;
   TControl* waiting_ = nullptr;
   bool built_ = false;
   std::vector<std::unique_ptr<TBinding>> bindings_;

@@ -14,6 +14,16 @@ std::string Variable(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+// The X connection of the check, held open until the toolkit has its own: an X server with no
+// other client resets when its last client leaves, and a toolkit connecting during that reset
+// fails and ends the process.
+struct THeldXConnection {
+  void* library = nullptr;
+  void* connection = nullptr;
+  void (*disconnect)(void*) = nullptr;
+};
+THeldXConnection held;
+
 // The X connection library is loaded by name, as the toolkit's own X platform loads it: where
 // it is missing, no window can be opened either.
 bool XDisplayOpens(const std::string& display) {
@@ -25,14 +35,19 @@ bool XDisplayOpens(const std::string& display) {
   auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
   auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
   auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-  bool opened = false;
-  if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
-    void* connection = connect(display.c_str(), nullptr);
-    opened = connection != nullptr && hasError(connection) == 0;
-    if (connection != nullptr) disconnect(connection);
+  if (connect == nullptr || hasError == nullptr || disconnect == nullptr) {
+    dlclose(xcb);
+    return false;
   }
+  void* connection = connect(display.c_str(), nullptr);
+  if (connection != nullptr && hasError(connection) == 0) {
+    ReleaseDisplayCheck();
+    held = THeldXConnection{xcb, connection, disconnect};
+    return true;
+  }
+  if (connection != nullptr) disconnect(connection);
   dlclose(xcb);
-  return opened;
+  return false;
 }
 
 bool WaylandDisplayAnswers(const std::string& display) {
@@ -67,4 +82,10 @@ bool WindowCanBeOpened(std::string& why) {
   else
     why = "the display " + wayland + " does not answer";
   return false;
+}
+
+void ReleaseDisplayCheck() {
+  if (held.connection != nullptr) held.disconnect(held.connection);
+  if (held.library != nullptr) dlclose(held.library);
+  held = THeldXConnection{};
 }

@@ -10,7 +10,9 @@
 #include "app/MenuStart.h"
 #include "app/PackageLock.h"
 #include "app/Program.h"
+#include "app/ProgramLocale.h"
 #include "gui/ControlWidgets.h"
+#include "gui/DisplayProbe.h"
 #include "gui/OutsideEndings.h"
 #include "gui/PackageChooser.h"
 #include "gui/QtEventLoop.h"
@@ -48,6 +50,9 @@ void UseQtFontMetrics() {
 
 int RunWindow(const TProgramOptions& options, int argc, char** argv) {
   QApplication application(argc, argv);
+  ReleaseDisplayCheck();
+  // The toolkit has set the user's whole locale; the program's own rule holds again.
+  UseProgramLocale();
   QApplication::setApplicationName("Stowmaster");
   if (IsMenuStart(options) && !ChoosePackageFolder()) return 2;
   std::string refusal;

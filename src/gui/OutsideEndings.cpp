@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "app/ClosePaths.h"
+#include "toolkit/EndingSignals.h"
 #include "toolkit/EventLoop.h"
 
 namespace {
@@ -18,6 +19,7 @@ volatile sig_atomic_t endingWriteFd = -1;
 extern "C" void RelayEnding(int signal) {
   const int savedErrno = errno;
   const unsigned char number = static_cast<unsigned char>(signal);
+  if (signal == SIGTERM) CountTerminationSignal();
   if (endingWriteFd >= 0) [[maybe_unused]]
     const ssize_t written = write(endingWriteFd, &number, 1);
   errno = savedErrno;
@@ -60,7 +62,16 @@ TOutsideEndings::~TOutsideEndings() {
 void TOutsideEndings::Drain() {
   unsigned char numbers[16];
   bool ending = false;
-  while (read(readFd_, numbers, sizeof numbers) > 0) ending = true;
-  // Runs a nested wait (a USB copy under way) and then ends the process.
-  if (ending) EndFromOutside();
+  bool terminated = false;
+  for (ssize_t got; (got = read(readFd_, numbers, sizeof numbers)) > 0;) {
+    ending = true;
+    for (ssize_t i = 0; i < got; ++i) terminated = terminated || numbers[i] == SIGTERM;
+  }
+  // Runs a nested wait (a USB copy under way) and then ends the process; a second termination
+  // signal during that wait stops the copy.
+  if (terminated) {
+    EndOnTerminationSignal();
+  } else if (ending) {
+    EndFromOutside();
+  }
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +12,7 @@
 #include "app/PackageLock.h"
 #include "app/PrivateFolder.h"
 #include "app/Program.h"
+#include "app/ProgramLocale.h"
 #include "check/PackageCheck.h"
 #include "gui/DisplayProbe.h"
 #include "gui/GuiFrontEnd.h"
@@ -54,8 +54,7 @@ std::string ExecutablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The log's date and time follow the user's own formats; numbers keep the C locale's point.
-  std::setlocale(LC_TIME, "");
+  UseProgramLocale();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   TProgramOptions options;
   const int status =

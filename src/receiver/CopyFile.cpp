@@ -1,9 +1,11 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverPath.h"
 #include "receiver/ReceiverRunState.h"
 #include "toolkit/EventLoop.h"
-#include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
@@ -18,6 +20,25 @@ constexpr std::size_t kMarkerCut = 100;
 const std::string kNoOverwrite = ":NoOverwrite";
 const std::string kSeparator = " to ";
 const std::string kTemporaryName = "Stowmaster.temp";
+
+TTemporaryFolder TemporaryFolder() {
+  if (temporaryFolderRule) return temporaryFolderRule(ReceiverRun.AppDir);
+  return {ReceiverRun.AppDir, ReceiverRun.AppDir};
+}
+
+// Whatever stands at the temporary file's name goes, a link too, through its folder's
+// descriptor: no link on the way to the folder is followed.
+void DeleteTemporaryFile() {
+  const TTemporaryFolder temporary = TemporaryFolder();
+  const auto folder = OpenLocalFolderBeneath(temporary.Folder, temporary.Beneath);
+  if (folder) unlinkat(folder->Fd(), kTemporaryName.c_str(), 0);
+}
+
+// The folder beneath which a local end of a copy is opened.
+std::string FolderBeneath(const std::string& path) {
+  const TTemporaryFolder temporary = TemporaryFolder();
+  return path == temporary.Folder + kTemporaryName ? temporary.Beneath : ReceiverRun.AppDir;
+}
 
 struct TCopyPaths {
   std::string Source;
@@ -63,11 +84,11 @@ void CopyEveryMatch(int count, const TCopyEnd& destination, bool noOverwrite) {
 void CopyThroughTemporaryFile(const std::string& source, std::string destination,
                               bool noOverwrite) {
   const std::string temporary = TemporaryCopyPath();
-  DeleteLocalFile(temporary);
+  DeleteTemporaryFile();
   if (EndsWithSeparator(destination)) destination += NameOf(source);
   CopyOneFile(source, temporary, false);
   CopyOneFile(temporary, destination, noOverwrite);
-  DeleteLocalFile(temporary);
+  DeleteTemporaryFile();
 }
 
 }  // namespace
@@ -98,18 +119,27 @@ void SetTemporaryFolderRule(TTemporaryFolderRule rule) {
 
 // In the package folder, unless it is read-only; then in the user's own folder for the package.
 std::string TemporaryCopyPath() {
-  const std::string folder =
-      temporaryFolderRule ? temporaryFolderRule(ReceiverRun.AppDir) : ReceiverRun.AppDir;
-  return folder + kTemporaryName;
+  return TemporaryFolder().Folder + kTemporaryName;
 }
 
-bool LocalSourceAllowed(const std::string& source) {
-  return source == TemporaryCopyPath() || LocalSourceInside(source, ReceiverRun.AppDir);
+std::optional<TLocalHandle> OpenCopySource(const std::string& source) {
+  return OpenLocalSourceBeneath(source, FolderBeneath(source));
 }
 
-bool LocalTargetAllowed(const std::string& target) {
-  return target == TemporaryCopyPath() || LocalTargetInside(target, ReceiverRun.AppDir);
+std::optional<TLocalSpot> OpenCopyTarget(const std::string& target) {
+  return OpenLocalTargetBeneath(target, FolderBeneath(target));
 }
+
+namespace {
+// Between two local files: both ends are opened first, and the copy reads and writes through
+// them.
+void CopyBetweenLocalFiles(const std::string& from, const std::string& to, bool noOverwrite) {
+  const auto source = OpenCopySource(from);
+  if (!source) return;
+  const auto target = OpenCopyTarget(to);
+  if (target) CopyLocalFile(source->ProcPath(), target->Path(), noOverwrite);
+}
+}  // namespace
 
 void RouteCopy(const TCopyEnd& source, const TCopyEnd& destination, bool noOverwrite) {
   const std::string& from = TextOf(source);
@@ -117,7 +147,7 @@ void RouteCopy(const TCopyEnd& source, const TCopyEnd& destination, bool noOverw
   const int onReceiver = IsOnReceiver(source) + IsOnReceiver(destination);
   if (onReceiver == 0) {
     // Between two local files nothing is reported, whatever the outcome.
-    if (LocalSourceAllowed(from) && LocalTargetAllowed(to)) CopyLocalFile(from, to, noOverwrite);
+    CopyBetweenLocalFiles(from, to, noOverwrite);
   } else if (onReceiver == 1) {
     CopyOneFile(from, to, noOverwrite);
   } else {

@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 
 #include "receiver/ActionReports.h"
 #include "receiver/CopyPaths.h"
@@ -6,10 +7,12 @@
 #include "receiver/HeldSearch.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/RestartDuringCopy.h"
 #include "receiver/ToppyLink.h"
 #include "receiver/UploadRoom.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
+#include "toolkit/ReplacingFile.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
@@ -64,41 +67,67 @@ void WaitForCopy() {
   }
 }
 
-// The local side of a real copy stays in the package, whatever links or ".." it holds.
-bool LocalSideAllowed(const std::string& source, const std::string& destination) {
-  if (IsDemonstration()) return true;
-  return IsReceiverSide(source) ? LocalTargetAllowed(destination) : LocalSourceAllowed(source);
-}
-
-// Where the copy writes, made ready before it starts. A download goes to a temporary file
-// beside the target, which takes the target's place only once the copy has ended well; an
-// upload that cannot fit beside the file it replaces is not started.
+// Where the copy reads and writes, made ready before it starts. The local side is opened inside
+// the package first, and the link is handed what was opened, never the name to look up again.
+// A download goes to a temporary file beside the target, which takes the target's place only
+// once the copy has ended well; an upload that cannot fit beside the file it replaces is not
+// started.
 class TCopyTarget {
  public:
-  TCopyTarget(const std::string& source, const std::string& destination)
-      : path_(destination), ready_(Prepare(source, destination)) {}
+  TCopyTarget(const std::string& source, const std::string& destination, bool noOverwrite)
+      : sourcePath_(source),
+        path_(destination),
+        noOverwrite_(noOverwrite),
+        ready_(Prepare(source, destination)) {}
   bool Ready() const { return ready_; }
+  const std::string& SourcePath() const { return sourcePath_; }
   const std::string& Path() const { return path_; }
-  // After the wait: a download that arrived whole replaces the target.
-  void Finish(bool noOverwrite) {
-    if (download_ && !ReceiverRun.CopyFailed && !download_->Commit(noOverwrite))
+  // After the wait: a download that arrived whole replaces the target, and its temporary file
+  // goes either way. Only the first call acts.
+  void Finish() {
+    if (download_ && !ReceiverRun.CopyFailed && !download_->Commit(noOverwrite_))
       ReceiverRun.CopyFailed = true;
+    download_.reset();
   }
 
  private:
   bool Prepare(const std::string& source, const std::string& destination) {
-    if (!LocalSideAllowed(source, destination)) return false;
-    if (!IsDemonstration() && IsReceiverSide(source)) {
-      download_ = std::make_unique<TLocalReplacement>(destination);
+    if (IsDemonstration()) return true;
+    const std::string& local = IsReceiverSide(source) ? destination : source;
+    if (!ActiveToppyLink().TakesLocalPath(local)) return false;
+    if (IsReceiverSide(source)) {
+      spot_ = OpenCopyTarget(destination);
+      if (!spot_) return false;
+      download_ = std::make_unique<TLocalReplacement>(spot_->Path());
       if (!download_->Valid()) return false;
       path_ = download_->TempPath();
+      RemoveLeftoverTemporaries(spot_->Folder.Fd());
+      return true;
     }
-    return IsDemonstration() || !IsReceiverSide(destination) || TakeRoomForUpload(source);
+    sourceFile_ = OpenCopySource(source);
+    if (!sourceFile_) return false;
+    sourcePath_ = sourceFile_->ProcPath();
+    return !IsReceiverSide(destination) || TakeRoomForUpload(source);
   }
 
+  std::optional<TLocalHandle> sourceFile_;
+  std::optional<TLocalSpot> spot_;  // outlives the download's temporary file, which lies in it
   std::unique_ptr<TLocalReplacement> download_;
+  std::string sourcePath_;
   std::string path_;
+  bool noOverwrite_;
   bool ready_;
+};
+
+// The copy whose end the run waits for, so that an ending of the program can finish it.
+TCopyTarget* copyUnderWay = nullptr;
+
+class TCopyUnderWay {
+ public:
+  explicit TCopyUnderWay(TCopyTarget& target) { copyUnderWay = &target; }
+  ~TCopyUnderWay() { copyUnderWay = nullptr; }
+  TCopyUnderWay(const TCopyUnderWay&) = delete;
+  TCopyUnderWay& operator=(const TCopyUnderWay&) = delete;
 };
 
 void EndCopyWait() {
@@ -106,12 +135,12 @@ void EndCopyWait() {
   if (DisplayRun.DisplayProgress && MainForm != nullptr) MainForm->HelpPanel->Hide();
 }
 
-// A link cut after the old file was deleted leaves the complete new one under its temporary
-// name: the log says where, so that it can be put right by hand.
+// A copy that could not put its file in the target's place after the old one was deleted (a cut
+// link, or a refused rename whose plain upload failed too) leaves the complete new file under its
+// temporary name: the log says where, so that it can be put right by hand.
 void ReportLeftBehind() {
   const std::string left = ToppyLeftUnderTemporaryName();
-  if (!left.empty())
-    AddLogLine("The complete new file was left on the receiver as " + Quoted(left));
+  if (!left.empty()) AddLogLine(LeftBehindLine(left));
 }
 
 // A copy that ended well leaves its file where the statement's listing can show it; one that
@@ -165,11 +194,12 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   ShowCopyPercent(0);
   bool started = false;
   {  // an unfinished download's temporary file goes before the outcome is reported
-    TCopyTarget target(source, destination);
-    started = target.Ready() && ToppyCopyFile(source, target.Path());
+    TCopyTarget target(source, destination, noOverwrite);
+    started = target.Ready() && ToppyCopyFile(target.SourcePath(), target.Path());
     if (started) {
+      const TCopyUnderWay underWay(target);
       EndCopyWait();
-      target.Finish(noOverwrite);
+      target.Finish();
     }
   }
   NoteCopyOutcome(source, destination, started && !ReceiverRun.CopyFailed);
@@ -184,4 +214,16 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   } else {
     ShowRoutine("Successfully copied " + what);
   }
+}
+
+void FinishCopyUnderWay() {
+  if (copyUnderWay == nullptr) return;
+  WaitUntil([] { return ReceiverRun.CopyFinished; });
+  if (copyUnderWay != nullptr) copyUnderWay->Finish();
+}
+
+void CancelCopyUnderWay() {
+  if (copyUnderWay == nullptr || ReceiverRun.CopyFinished) return;
+  if (ActiveToppyLink().CancelCopy())
+    AddLogLine("The copy under way is stopped: the program is ending");
 }

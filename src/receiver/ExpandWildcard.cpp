@@ -7,6 +7,7 @@
 #include "receiver/ReceiverRunState.h"
 #include "receiver/ToppyLink.h"
 #include "toolkit/LocalFiles.h"
+#include "toolkit/LocalHandles.h"
 #include "toolkit/ProcessExit.h"
 #include "util/TextRoutines.h"
 
@@ -28,10 +29,13 @@ std::vector<std::string> FindReceiverFiles(const std::string& folder, const std:
   return names;
 }
 
+// A local folder is read through its descriptor, opened inside the package with no link on the
+// way, so that the names come from the folder the copies will open.
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern) {
   if (IsReceiverSide(folder)) return FindReceiverFiles(folder, pattern);
-  if (!LocalFolderExists(folder)) return {};
-  return FindLocalFiles(folder, pattern, kFileListCapacity);
+  const auto opened = OpenLocalFolderBeneath(folder, ReceiverRun.AppDir);
+  if (!opened) return {};
+  return FindLocalFiles(opened->ProcPath(), pattern, kFileListCapacity);
 }
 
 }  // namespace

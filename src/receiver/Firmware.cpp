@@ -10,8 +10,10 @@
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/UsbLinkOps.h"
 #include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
+#include "toolkit/LocalHandles.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"
 #include "util/Delay.h"
@@ -56,6 +58,14 @@ std::string SystemPath(const std::string& path) {
 void HandOverByUsb(const std::string& path) {
   TLoaderCommand loader;
   if (!ReceiverRun.TestMode && !PrepareFirmwareLoader(path, loader)) return;
+  // The loader takes whichever receiver it finds first: with several attached it might flash
+  // another one than the run installed onto.
+  const int attached = UsbLink() != nullptr ? UsbLink()->AttachedReceivers() : -1;
+  if (attached > 1) {
+    ShowFailure("Firmware cannot be loaded over direct USB while " + std::to_string(attached) +
+                " Toppys are attached - unplug all but one");
+    return;
+  }
   CloseToppyLink();
   Delay(true, kReleaseSeconds);
   if (ReceiverRun.TestMode) return;
@@ -65,9 +75,16 @@ void HandOverByUsb(const std::string& path) {
 void HandOverByFtp(const std::string& path) {
   ShowProgressMsg("Firmware download initiated", false, DisplayRun.MsgTime);
   if (ReceiverRun.TestMode) return;
+  // The file sent is the one opened inside the package, whatever its name leads to meanwhile.
+  const auto file = OpenLocalSourceBeneath(path, ReceiverRun.AppDir);
   const auto loaded = Shielded(
       kHandOverFailure, std::optional<bool>(),
-      [&] { return std::optional<bool>(FtpLink().LoadNewFirmware(SystemPath(path))); }, true);
+      [&] {
+        if (!file) return std::optional<bool>(false);
+        return std::optional<bool>(
+            FtpLink().LoadNewFirmwareFrom(file->ProcPath(), SystemPath(path)));
+      },
+      true);
   if (loaded == false) ShowFailure("Firmware download failure");
 }
 

@@ -4,8 +4,10 @@
 #include "receiver/FileActions.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverPath.h"
+#include "receiver/ReceiverRunState.h"
 #include "toolkit/EventLoop.h"
 #include "toolkit/LocalFiles.h"
+#include "toolkit/LocalHandles.h"
 #include "ui/MessagePanes.h"
 #include "util/TextRoutines.h"
 
@@ -34,8 +36,9 @@ void DoDeleteFile(const std::string& argument) {
     // Nothing to delete is not a failure.
     ShowProgressMsg(Quoted(path) + " did not exist so unable to delete", true, 5);
   } else {
-    const bool deleted =
-        IsDemonstration() || (IsOnReceiver(target) ? ToppyDeleteFile(path) : DeleteLocalFile(path));
+    const bool deleted = IsDemonstration() ||
+                         (IsOnReceiver(target) ? ToppyDeleteFile(path)
+                                               : DeleteLocalFileBeneath(path, ReceiverRun.AppDir));
     if (deleted)
       ShowRoutine("Successfully deleted " + Quoted(path));
     else
@@ -53,8 +56,9 @@ void DoMkDir(const std::string& argument) {
     ShowRoutine("Directory " + Quoted(path) + " already exists");
   } else {
     ShowRoutine("Making directory " + Quoted(path));
-    const bool made =
-        IsDemonstration() || (IsOnReceiver(target) ? ToppyCreateDir(path) : MakeLocalFolder(path));
+    const bool made = IsDemonstration() ||
+                      (IsOnReceiver(target) ? ToppyCreateDir(path)
+                                            : MakeLocalFolderBeneath(path, ReceiverRun.AppDir));
     if (made)
       ShowRoutine("Succesfully made directory " + Quoted(path));
     else
@@ -70,8 +74,10 @@ void DoRmDir(const std::string& argument) {
     ShowRoutine("Directory " + Quoted(path) + " already deleted");
   } else {
     ShowRoutine("Deleting directory " + Quoted(path));
-    const bool removed = IsDemonstration() ||
-                         (IsOnReceiver(target) ? ToppyRemoveDir(path) : RemoveLocalFolder(path));
+    const bool removed =
+        IsDemonstration() ||
+        (IsOnReceiver(target) ? ToppyRemoveDir(path)
+                              : RemoveLocalFolderBeneath(path, ReceiverRun.AppDir));
     if (removed)
       ShowRoutine("Succesfully deleted directory " + Quoted(path));
     else

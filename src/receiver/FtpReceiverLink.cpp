@@ -183,6 +183,9 @@ class TFtpReceiverLink final : public TToppyLink {
     TCopyEndsOnReturn end;
     return LoggedOnAfterServerEnd() && FtpLink().CopyFile(source, destination);
   }
+  bool TakesLocalPath(const std::string& path) const override {
+    return path.find('#') == std::string::npos;
+  }
   int CopyProgress() override { return 100; }
   std::optional<uint64_t> FreeSpace() override {
     if (!LoggedOnAfterServerEnd()) return std::nullopt;

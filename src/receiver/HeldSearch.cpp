@@ -39,7 +39,7 @@ void ForEachUsbMatch(const TFolderListing& listing, const std::string& pattern, 
   listing.ForEachCandidate(pattern, [&](const TListedEntry& entry) {
     if (!MatchWildcard(entry.Name, entry.IsFolder() ? folderPattern : pattern)) return true;
     if ((entry.Attr & exclude) != 0) return true;
-    if (!entry.Unreadable.empty()) throw EConvertError(entry.Unreadable);
+    if (!entry.Unreadable().empty()) throw EConvertError(entry.Unreadable());
     return visit(entry);
   });
 }
@@ -101,16 +101,15 @@ TFtpPath FtpPathOf(const std::string& path) {
   return split;
 }
 
-std::optional<std::vector<TListedEntry>> EntriesOfLines(
-    const std::optional<std::vector<std::string>>& lines) {
-  if (!lines) return std::nullopt;
+std::optional<std::vector<TListedEntry>> EntriesOfLines(const std::vector<std::string>* lines) {
+  if (lines == nullptr) return std::nullopt;
   std::vector<TListedEntry> entries;
   entries.reserve(lines->size());
   for (const std::string& line : *lines) {
     const bool folder = StartsWith(line, kFolderLine);
     if (!folder && !StartsWith(line, kFileLine)) continue;
-    const std::string name = line.substr(kFileLine.size());
-    entries.push_back(TListedEntry{name, name, folder ? FileAttr::kDirectory : 0u, {}});
+    entries.push_back(
+        TListedEntry{line.substr(kFileLine.size()), folder ? FileAttr::kDirectory : 0u, {}});
   }
   return entries;
 }
@@ -157,6 +156,20 @@ std::optional<bool> HeldFileTest(TUsbLinkOps& usb, const std::string& path) {
   return UsbSearchFinds(*listing, split.Name, FileEntry);
 }
 
+std::optional<uint64_t> HeldFileSize(TUsbLinkOps& usb, const std::string& path) {
+  if (!StatementListings().InStatement()) return std::nullopt;
+  const TUsbPath split = UsbPathOf(path);
+  if (split.Name.empty() || split.Folder.empty()) return std::nullopt;
+  TFolderListing* listing = UsbListing(usb, split.Folder);
+  if (listing == nullptr) return std::nullopt;
+  std::optional<uint64_t> size;
+  ForEachUsbMatch(*listing, split.Name, 0, [&](const TListedEntry& entry) {
+    if (FileEntry(entry)) size = entry.Size;
+    return !size;
+  });
+  return size;
+}
+
 std::optional<bool> HeldFileTest(TToppyFTP& ftp, const std::string& path) {
   if (!StatementListings().InStatement()) return std::nullopt;
   const TFtpPath split = FtpPathOf(path);
@@ -177,7 +190,7 @@ std::optional<std::vector<std::string>> HeldMatchingFiles(TUsbLinkOps& usb,
   std::vector<std::string> names;
   if (limit == 0) return names;
   ForEachUsbMatch(*listing, split.Name, kNotPlainFile, [&](const TListedEntry& entry) {
-    names.push_back(entry.ShownName);
+    names.push_back(entry.Name);
     return names.size() < limit;
   });
   return names;

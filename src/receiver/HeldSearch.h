@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ std::optional<std::vector<std::string>> HeldMatchingFiles(TToppyFTP& ftp,
 // statement. The lookup lists a folder that is not held yet, and may be used until the upload
 // has started.
 TEntryLookup HeldUploadEntries(TUsbLinkOps& usb);
+
+// The size of the file the component's search finds first for the path, from the held listing
+// of its folder; nothing outside a statement or when no such file is listed.
+std::optional<uint64_t> HeldFileSize(TUsbLinkOps& usb, const std::string& path);
 
 // A copy to this receiver path ended well: the held listing of its folder shows the file.
 void NoteCopiedTo(const std::string& receiverPath);

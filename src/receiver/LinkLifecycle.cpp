@@ -40,8 +40,10 @@ bool OpenToppyLink() {
 
 bool CheckToppyComms() {
   const bool answers = ActiveToppyLink().Check();
-  if (answers) ShowProgressMsg("Communicating with Toppy OK", false, DisplayRun.MsgTime);
-  return answers;
+  if (!answers) return false;
+  ShowProgressMsg("Communicating with Toppy OK", false, DisplayRun.MsgTime);
+  LearnUploadRoom();
+  return true;
 }
 
 bool CloseToppyLink() {

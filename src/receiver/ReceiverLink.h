@@ -27,8 +27,9 @@ bool ToppyCopyFile(const std::string& source, const std::string& destination);
 int ToppyCopyProgress();
 // The receiver's free space in bytes, over a link that can tell; nothing otherwise.
 std::optional<uint64_t> ToppyFreeSpace();
-// Where the last copy up left its whole new file when the link was cut after the old file was
-// deleted but before the new one took its name; empty when it did not.
+// Where the last copy up left its whole new file when it could not put it in the target's place
+// (the link was cut after the old file was deleted, or the plain upload after a refused rename
+// failed too); empty when it did not.
 std::string ToppyLeftUnderTemporaryName();
 void ToppyReset();
 // The file exists on its side: the receiver for a receiver path, else the local file system.

@@ -1,10 +1,13 @@
 #include "receiver/StatementListings.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
-std::string BaseOf(const std::string& name) {
+std::string_view BaseOf(std::string_view name) {
   const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
+  return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
 bool IsFile(const TListedEntry& entry) {
@@ -14,23 +17,32 @@ bool IsFile(const TListedEntry& entry) {
 }  // namespace
 
 TFolderListing::TFolderListing(std::vector<TListedEntry> entries) : entries_(std::move(entries)) {
-  byBase_.reserve(entries_.size());
-  for (std::size_t at = 0; at < entries_.size(); ++at) Index(at);
+  byBase_.resize(entries_.size());
+  for (std::size_t at = 0; at < entries_.size(); ++at) byBase_[at] = static_cast<std::uint32_t>(at);
+  std::sort(byBase_.begin(), byBase_.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
 }
 
-void TFolderListing::Index(std::size_t at) {
-  byBase_[BaseOf(entries_[at].Name)].push_back(at);
+bool TFolderListing::Before(std::uint32_t a, std::uint32_t b) const {
+  const std::string_view baseA = BaseOf(entries_[a].Name), baseB = BaseOf(entries_[b].Name);
+  return baseA != baseB ? baseA < baseB : a < b;
 }
 
-const std::vector<std::size_t>* TFolderListing::FiledUnder(const std::string& name) const {
-  const auto found = byBase_.find(BaseOf(name));
-  return found == byBase_.end() ? nullptr : &found->second;
+std::pair<TFolderListing::TIndex::const_iterator, TFolderListing::TIndex::const_iterator>
+TFolderListing::FiledUnder(const std::string& name) const {
+  const std::string_view base = BaseOf(name);
+  const auto first = std::lower_bound(
+      byBase_.begin(), byBase_.end(), base,
+      [this](std::uint32_t at, auto wanted) { return BaseOf(entries_[at].Name) < wanted; });
+  auto last = first;
+  while (last != byBase_.end() && BaseOf(entries_[*last].Name) == base) ++last;
+  return {first, last};
 }
 
 const TListedEntry* TFolderListing::FirstNamed(const std::string& name, TEntryFilter accept) const {
-  if (const std::vector<std::size_t>* filed = FiledUnder(name))
-    for (const std::size_t at : *filed)
-      if (entries_[at].Name == name && accept(entries_[at])) return &entries_[at];
+  const auto [first, last] = FiledUnder(name);
+  for (auto at = first; at != last; ++at)
+    if (entries_[*at].Name == name && accept(entries_[*at])) return &entries_[*at];
   return nullptr;
 }
 
@@ -40,8 +52,12 @@ bool TFolderListing::HasWildcard(const std::string& pattern) {
 
 void TFolderListing::AddFile(const std::string& name) {
   if (FirstNamed(name, IsFile) != nullptr) return;
-  entries_.push_back(TListedEntry{name, name, 0, {}});
-  Index(entries_.size() - 1);
+  entries_.push_back(TListedEntry{name, 0, {}});
+  const auto added = static_cast<std::uint32_t>(entries_.size() - 1);
+  byBase_.insert(
+      std::upper_bound(byBase_.begin(), byBase_.end(), added,
+                       [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); }),
+      added);
 }
 
 void TStatementListings::Begin() {

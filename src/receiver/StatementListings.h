@@ -1,10 +1,11 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "receiver/ReceiverLink.h"
@@ -16,6 +17,8 @@ using TEntryFilter = bool (*)(const TListedEntry& entry);
 // One folder's listing: the entries in the order they arrived (the first match wins), with an
 // index on each name's base, the text before its last ".". A pattern without "*" or "?" can
 // only match names whose base is its own, so such a lookup reads the few entries filed there.
+// The index is one number an entry, sorted by base and then by arrival, so that a folder of a
+// few hundred thousand entries costs little beside the entries themselves.
 class TFolderListing {
  public:
   explicit TFolderListing(std::vector<TListedEntry> entries);
@@ -29,9 +32,10 @@ class TFolderListing {
     if (HasWildcard(pattern)) {
       for (const TListedEntry& entry : entries_)
         if (!visit(entry)) return;
-    } else if (const std::vector<std::size_t>* filed = FiledUnder(pattern)) {
-      for (const std::size_t at : *filed)
-        if (!visit(entries_[at])) return;
+    } else {
+      const auto [first, last] = FiledUnder(pattern);
+      for (auto at = first; at != last; ++at)
+        if (!visit(entries_[*at])) return;
     }
   }
   // A file the statement put there; a name already listed as a file is not listed twice.
@@ -39,12 +43,15 @@ class TFolderListing {
   std::size_t Size() const { return entries_.size(); }
 
  private:
+  using TIndex = std::vector<std::uint32_t>;
   static bool HasWildcard(const std::string& pattern);
-  void Index(std::size_t at);
-  const std::vector<std::size_t>* FiledUnder(const std::string& name) const;
+  bool Before(std::uint32_t a, std::uint32_t b) const;
+  // The entries filed under the name's base, in arrival order.
+  std::pair<TIndex::const_iterator, TIndex::const_iterator> FiledUnder(
+      const std::string& name) const;
 
   std::vector<TListedEntry> entries_;
-  std::unordered_map<std::string, std::vector<std::size_t>> byBase_;
+  TIndex byBase_;
 };
 
 // The folder listings one statement works from. A folder is listed when the statement first

@@ -42,13 +42,19 @@ class TToppyLink {
   // Copies up or down: exactly one of the paths is a receiver path. The copy's end is the run's
   // CopyFinished (and CopyFailed), set by the link when it is over.
   virtual bool Copy(const std::string& source, const std::string& destination) = 0;
+  // Whether the link copies to or from a local path written so (before it is opened): over FTP
+  // a "#" anywhere in it refuses the copy.
+  virtual bool TakesLocalPath(const std::string&) const { return true; }
+  // Stops the copy under way, which then ends as failed; false when nothing was stopped (a link
+  // whose copy is over when its call returns has nothing to stop).
+  virtual bool CancelCopy() { return false; }
   // Percent done of the copy under way.
   virtual int CopyProgress() = 0;
   // The copy wait blocks between two looks at the percentage until an event or a poll tick;
   // otherwise it waits inside CopyProgress or not at all.
   virtual bool PollsCopyProgress() const { return false; }
   virtual std::optional<uint64_t> FreeSpace() { return std::nullopt; }
-  // Where the last copy up left its whole new file when the link was cut in between.
+  // Where the last copy up left its whole new file when it could not put it in the target's place.
   virtual std::string LeftUnderTemporaryName() { return {}; }
   // What broke the link or refused the work since the last call, as a line for the user (a
   // lost connection, a full disk, denied access); empty when nothing did. Each cause is

@@ -37,6 +37,12 @@ void ForgetUploadRoom() {
   room = TRoom{};
 }
 
+void LearnUploadRoom() {
+  if (room.Asked) return;
+  room.Free = ToppyFreeSpace();
+  room.Asked = true;
+}
+
 bool TakeRoomForUpload(const std::string& localPath) {
   const std::optional<uint64_t> size = LocalFileSize(localPath);
   const bool close = room.Free && size && *room.Free / kAskAgainFactor < *size;

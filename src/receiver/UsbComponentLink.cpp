@@ -43,6 +43,7 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     return receiver_->CopyFile(source, destination);
   }
   int CopyPercent() override { return receiver_->CopyPercent(); }
+  bool CancelCopy() override { return receiver_->CancelCopy(); }
   std::optional<uint64_t> FreeSpace() override {
     uint64_t bytes = 0;
     if (!receiver_->FreeSpace(bytes)) return std::nullopt;
@@ -50,6 +51,12 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
   }
   std::string LeftUnderTemporaryName() override {
     const std::string& path = receiver_->LeftUnderTemporaryName();
+    return path.empty() ? path : "#:" + path;
+  }
+  bool AwaitingReturn() override { return receiver_->AwaitingReturn(); }
+  int AttachedReceivers() override { return receiver_->AttachedReceivers(); }
+  std::string AbandonCopyAwaitingReturn() override {
+    const std::string path = receiver_->AbandonCopyAwaitingReturn();
     return path.empty() ? path : "#:" + path;
   }
   void ResetReceiver() override { receiver_->ResetReceiver(); }
@@ -60,6 +67,9 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
     uint32_t code = 0;
     if (!receiver_->ListFolder(folder, entries, code)) return std::nullopt;
     return entries;
+  }
+  void KnowDownloadSize(std::optional<uint64_t> size) override {
+    receiver_->KnowDownloadSize(size);
   }
   void KnowUploadEntries(TEntryLookup known) override {
     receiver_->KnowUploadEntries(std::move(known));
@@ -93,6 +103,12 @@ void WireEvents(TTopfieldReceiver& receiver, const std::shared_ptr<TEventHandler
   };
   receiver.OnDeviceBusy = [handler](TTopfieldReceiver& s) { handler->HandleBusy(s); };
   receiver.OnDeviceRemoved = [handler](TTopfieldReceiver& s) { handler->HandleDeviceRemoved(s); };
+  receiver.OnLockBypassed = [handler](TTopfieldReceiver& s, const std::string& path) {
+    handler->HandleLockBypassed(s, path);
+  };
+  receiver.OnSeveralReceivers = [handler](TTopfieldReceiver& s, int count, int bus, int address) {
+    handler->HandleSeveralReceivers(s, count, bus, address);
+  };
   receiver.OnHandlerError = [handler](TTopfieldReceiver& s, const std::string& message) {
     handler->HandleError(s, message);
   };

@@ -35,11 +35,21 @@ class TUsbLinkOps {
   virtual bool CopyFile(const std::string& source, const std::string& destination) = 0;
   // Percent done of the transfer under way.
   virtual int CopyPercent() = 0;
+  // Stops the copy under way; its end comes as a failure. False when nothing was stopped.
+  virtual bool CancelCopy() { return false; }
   // The receiver's free space in bytes; nothing when it reports none.
   virtual std::optional<uint64_t> FreeSpace() { return std::nullopt; }
-  // Where the last upload left its whole new file when the link was cut after the old file was
-  // deleted but before the new one took its name ("#:\ProgramFiles\A.tap.~sm"); empty otherwise.
+  // Where the last upload left its whole new file when it could not put it in the target's place
+  // ("#:\ProgramFiles\A.tap.q7Rk2Z.~sm"); empty otherwise.
   virtual std::string LeftUnderTemporaryName() { return {}; }
+  // How many receivers are attached now; -1 when the link cannot tell.
+  virtual int AttachedReceivers() { return -1; }
+  // True while a copy up waits for a receiver that restarted while its new file was being put
+  // in place.
+  virtual bool AwaitingReturn() { return false; }
+  // Ends such a copy at once, failed; where its new file was left ("#:\ProgramFiles\A.tap.~sm"),
+  // empty when no copy waited.
+  virtual std::string AbandonCopyAwaitingReturn() { return {}; }
   virtual void ResetReceiver() = 0;
   // What broke the link since the last call, as a line for the user (the receiver went away);
   // empty when nothing did. Each cause is handed out once.
@@ -59,6 +69,9 @@ class TUsbLinkOps {
   // What the next CopyFile, when it is an upload, may take as known about the names in its
   // folder, for that one call.
   virtual void KnowUploadEntries(TEntryLookup /*known*/) {}
+  // The size of the file the next CopyFile, when it is a download, fetches, as a listing showed
+  // it; nothing when unknown. For that one call.
+  virtual void KnowDownloadSize(std::optional<uint64_t> /*size*/) {}
 };
 
 // Makes the USB receiver component with its event handler, wires the component's events to the

@@ -4,6 +4,7 @@
 #include "receiver/LinkObjects.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/RestartDuringCopy.h"
 #include "receiver/ToppyLink.h"
 #include "receiver/UsbLinkOps.h"
 #include "toolkit/ProcessExit.h"
@@ -59,11 +60,14 @@ class TUsbReceiverLink final : public TToppyLink {
   bool Delete(const std::string& path) override { return UsbComponent().DeleteFile(path); }
   bool Copy(const std::string& source, const std::string& destination) override {
     TUsbLinkOps& usb = UsbComponent();
+    restartShown_ = false;
     if (IsReceiverSide(destination)) usb.KnowUploadEntries(HeldUploadEntries(usb));
+    if (IsReceiverSide(source)) usb.KnowDownloadSize(HeldFileSize(usb, source));
     return usb.CopyFile(source, destination);
   }
   int CopyProgress() override;
   bool PollsCopyProgress() const override { return true; }
+  bool CancelCopy() override { return UsbLink() != nullptr && UsbLink()->CancelCopy(); }
   std::optional<uint64_t> FreeSpace() override {
     if (UsbLink() == nullptr) return std::nullopt;
     return UsbLink()->FreeSpace();
@@ -80,6 +84,9 @@ class TUsbReceiverLink final : public TToppyLink {
   void HandOverFirmware(const std::string& firmwarePath) override {
     HandOverFirmwareByUsb(firmwarePath);
   }
+
+ private:
+  bool restartShown_ = false;
 };
 
 bool TUsbReceiverLink::Check() {
@@ -117,6 +124,11 @@ int TUsbReceiverLink::CopyProgress() {
     return 0;
   }
   try {
+    // Said from the copy's own wait, which goes on while the receiver is away.
+    if (!restartShown_ && UsbLink()->AwaitingReturn()) {
+      restartShown_ = true;
+      ShowStep(kRestartDuringCopyText, true, -1);
+    }
     return UsbLink()->CopyPercent();
   } catch (const EProcessExit&) {
     throw;

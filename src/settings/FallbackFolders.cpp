@@ -1,7 +1,10 @@
 #include "settings/FallbackFolders.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +40,43 @@ fs::path WithoutFinalSeparator(fs::path path) {
   return path;
 }
 
-bool MakePrivateFolders(const fs::path& folder) {
+const char* const kOwnFolder = "stowmaster";
+const char* const kPackagesFolder = "packages";
+
+fs::path StateBase() {
+  return UserFolder("XDG_STATE_HOME", ".local/state");
+}
+
+fs::path ConfigBase() {
+  return UserFolder("XDG_CONFIG_HOME", ".config");
+}
+
+// The base folder may be a link, as users make them, and is made as needed. Below it each folder
+// is made and entered from its parent's descriptor without following a link, so that a link
+// planted there leads nothing elsewhere; the package's own folder becomes private to the user.
+bool MakePrivateFolders(const fs::path& base, const std::string& key) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec || !fs::is_directory(folder, ec)) return false;
-  fs::permissions(folder, fs::perms::owner_all, ec);
-  return true;
+  fs::create_directories(base, ec);
+  int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const std::string& name : {std::string(kOwnFolder), std::string(kPackagesFolder), key}) {
+    if (fd < 0) return false;
+    if (mkdirat(fd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+      close(fd);
+      return false;
+    }
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(fd);
+    fd = next;
+  }
+  if (fd < 0) return false;
+  const bool made = fchmod(fd, S_IRWXU) == 0;
+  close(fd);
+  return made;
+}
+
+bool Below(const std::string& path, const fs::path& base) {
+  const std::string prefix = (base / kOwnFolder).string() + "/";
+  return path.compare(0, prefix.size(), prefix) == 0;
 }
 }  // namespace
 
@@ -73,20 +107,26 @@ std::string PackageKey(const std::string& packageFolder) {
 }
 
 std::string FallbackStateFolder(const std::string& packageFolder) {
-  const fs::path folder = UserFolder("XDG_STATE_HOME", ".local/state") / "stowmaster/packages" /
-                          PackageKey(packageFolder);
-  if (!MakePrivateFolders(folder)) return "";
+  const std::string key = PackageKey(packageFolder);
+  const fs::path folder = StateBase() / kOwnFolder / kPackagesFolder / key;
+  if (!MakePrivateFolders(StateBase(), key)) return "";
   return folder.string() + "/";
 }
 
 std::string FallbackSettingsPath(const std::string& packageFolder) {
-  return (UserFolder("XDG_CONFIG_HOME", ".config") / "stowmaster/packages" /
-          PackageKey(packageFolder) / "Stowmaster.ini")
+  return (ConfigBase() / kOwnFolder / kPackagesFolder / PackageKey(packageFolder) /
+          "Stowmaster.ini")
       .string();
 }
 
 bool MakeFallbackSettingsFolder(const std::string& packageFolder) {
-  return MakePrivateFolders(fs::path(FallbackSettingsPath(packageFolder)).parent_path());
+  return MakePrivateFolders(ConfigBase(), PackageKey(packageFolder));
+}
+
+std::string FallbackBaseOf(const std::string& path) {
+  for (const fs::path& base : {StateBase(), ConfigBase()})
+    if (Below(path, base)) return base.string();
+  return "";
 }
 
 bool FolderTakesFiles(const std::string& folder) {

@@ -1,6 +1,8 @@
 #include "toolkit/ReplacingFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -47,7 +50,51 @@ void SyncFolderOf(const std::string& path) {
   ::close(fd);
 }
 
+// ".{name}.{16 hexadecimal digits}.tmp", as RandomNameBeside makes them.
+bool IsTemporaryName(const std::string& name) {
+  constexpr std::size_t kSuffix = 1 + 16 + 4;
+  if (name.size() < 2 + kSuffix || name.front() != '.') return false;
+  if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+  const std::size_t dot = name.size() - kSuffix;
+  if (name[dot] != '.') return false;
+  for (std::size_t i = dot + 1; i < name.size() - 4; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// A plain file that nobody holds locked, and that still stands at its name once locked.
+bool IsAbandoned(int folder, const char* name) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat held {
+  }, named{};
+  const bool abandoned = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+  ::close(fd);
+  return abandoned;
+}
+
 }  // namespace
+
+void RemoveLeftoverTemporaries(int folderFd) {
+  const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir))
+    if (IsTemporaryName(entry->d_name)) names.push_back(entry->d_name);
+  ::closedir(dir);
+  for (const std::string& name : names)
+    if (IsAbandoned(folderFd, name.c_str())) ::unlinkat(folderFd, name.c_str(), 0);
+}
 
 std::string RandomNameBeside(const std::string& target) {
   // Short, so that a target whose name is as long as a name may be still gets its temporary.
@@ -72,6 +119,8 @@ TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
     temp_.clear();
     return;
   }
+  // Tells a later run that the file is being written: it removes only leftovers nobody holds.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
   KeepModeOf(target_, fd_);
 }
 
@@ -107,12 +156,13 @@ bool TReplacingFile::Write(const char* data, std::size_t size) {
 bool TReplacingFile::Commit() {
   if (fd_ < 0) return false;
   if (::fdatasync(fd_) != 0 && errno != EINVAL) return Fail();
+  // rename() replaces whatever name stands at the target, a link included, without following it.
+  // The file is renamed before it is closed, so that its lock holds until it has its name.
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail();
+  temp_.clear();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail();
-  // rename() replaces whatever name stands at the target, a link included, without following it.
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail();
-  temp_.clear();
   SyncFolderOf(target_);
   return true;
 }

@@ -10,6 +10,9 @@ class TLabel : public TControl {
   bool WordWrap = false;
   // A label without its own background shows its parent's colour.
   bool Transparent = false;
+  // A label drawn just above this sibling rather than beneath the controls that have windows of
+  // their own, on an opaque background of the colour it would show through.
+  TControl* DrawnOver = nullptr;
 };
 
 class TButton : public TControl {

@@ -58,7 +58,7 @@ int RunOnTerminal(int inputFd, int outputFd,
     signals.Handle(SIGTERM, [] {
       // A loader is waited for, and a second signal during that wait ends it.
       WaitForLoaderOnTerminationSignal();
-      EndFromOutside();
+      EndOnTerminationSignal();
     });
     const auto restore = [&] {
       session.Finish();

@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int kBarWidth = 30;
+constexpr int kHelpIndent = 4;
 
 // The help pane shows a copy under way as its one line "Copy {n}% complete".
 int CopyPercent(const std::vector<std::string>& lines) {
@@ -26,6 +27,16 @@ std::string Bar(int percent, int width) {
   const int filled = std::clamp(percent, 0, 100) * width / 100;
   return "[" + std::string(static_cast<std::size_t>(filled), '#') +
          std::string(static_cast<std::size_t>(width - filled), '-') + "]";
+}
+
+// A choice "  1) text" wraps with its text's left edge.
+int HangingIndent(const std::string& line) {
+  const std::size_t text = line.find_first_not_of(' ');
+  if (text == std::string::npos) return 0;
+  const std::size_t close = line.find(") ", text);
+  const bool numbered = close != std::string::npos && close > text &&
+                        line.find_first_not_of("0123456789", text) == close;
+  return static_cast<int>(numbered ? close + 2 : text);
 }
 
 bool IsBlank(const TDisplayLine& line) {
@@ -76,7 +87,7 @@ bool TConsoleView::Live() const {
 }
 
 int TConsoleView::Columns() const {
-  return std::max(10, terminal_.Width() - 1);
+  return std::max(1, terminal_.Width() - 1);
 }
 
 void TConsoleView::Flush() {
@@ -100,23 +111,40 @@ void TConsoleView::Emit() {
   out_.clear();
 }
 
+// The live rows are each shorter than the terminal they were drawn on. A terminal that has
+// narrowed since wraps each anew (as terminals that reflow do), so the rows to go up are counted
+// at its width now: the first row of the live area is erased with the rest, never left behind.
+int TConsoleView::DrawnRows() const {
+  const int width = std::max(1, terminal_.Width());
+  int rows = 0;
+  for (const std::string& line : drawn_)
+    rows += std::max(1, (DisplayWidth(line) + width - 1) / width);
+  return rows;
+}
+
 void TConsoleView::EraseLive() {
   if (drawn_.empty()) return;
   out_ += '\r';
-  if (drawn_.size() > 1) out_ += "\x1b[" + std::to_string(drawn_.size() - 1) + "A";
+  const int rows = DrawnRows();
+  if (rows > 1) out_ += "\x1b[" + std::to_string(rows - 1) + "A";
   out_ += "\x1b[J";
   drawn_.clear();
 }
 
-void TConsoleView::Permanent(const std::string& renderedLine) {
+void TConsoleView::Permanent(const TDisplayLine& line, int indent) {
   EraseLive();
-  out_ += renderedLine + "\n";
+  if (!Live()) {
+    out_ += RenderLine(line, false) + "\n";
+    return;
+  }
+  // Wrapped here, at blanks, rather than cut by the terminal in mid-word.
+  const int width = std::max(1, terminal_.Width());
+  for (const TDisplayLine& row : WrapLine(line, width, width >= kWordWrapColumns, indent))
+    out_ += RenderLine(row, terminal_.TakesHyperlinks()) + "\n";
 }
 
-void TConsoleView::CommitProgress() {
-  if (!Live() || progress_.empty()) return;
-  if (!IsBlank(progress_)) Permanent(RenderLine(progress_, terminal_.TakesHyperlinks()));
-  progress_.clear();
+void TConsoleView::Permanent(const std::string& text) {
+  Permanent(TDisplayLine{TDisplaySpan{text, ""}});
 }
 
 void TConsoleView::DrawHeader() {
@@ -125,11 +153,12 @@ void TConsoleView::DrawHeader() {
                              (demo ? form_.DemoLabel->Caption() : "");
   if (header == header_) return;
   header_ = header;
-  CommitProgress();
   if (form_.Title->Showing()) {
     const std::string title = ToDisplay(form_.Title->Caption());
     Permanent(title);
-    Permanent(std::string(static_cast<std::size_t>(std::clamp(DisplayWidth(title), 1, 72)), '='));
+    const int limit = Live() ? std::max(1, std::min(72, terminal_.Width())) : 72;
+    Permanent(
+        std::string(static_cast<std::size_t>(std::clamp(DisplayWidth(title), 1, limit)), '='));
   }
   if (demo) Permanent(ToDisplay(form_.DemoLabel->Caption()));
 }
@@ -137,39 +166,23 @@ void TConsoleView::DrawHeader() {
 void TConsoleView::DrawProgress() {
   TRichEditWithLinks& pane = *form_.ProgressLabel1;
   if (!pane.Showing()) {
-    // The last message stays in the scrolled lines (the final message above the outcome
-    // text, say); when the pane returns, it is shown afresh.
-    CommitProgress();
-    progress_.clear();
+    // When the pane returns, what it shows is written afresh.
     shownProgressGen_ = -1;
     return;
   }
   if (progressGen_ == shownProgressGen_) return;
   shownProgressGen_ = progressGen_;
-  const int count = static_cast<int>(pane.Lines().size());
-  if (!Live()) {
-    PrintPaneOnce(pane, count);
-    return;
-  }
-  for (int i = 0; i < count; ++i) {
-    TDisplayLine line = PaneLine(pane, i);
-    if (i + 1 < count) {
-      Permanent(RenderLine(line, terminal_.TakesHyperlinks()));
-    } else {
-      progress_ = std::move(line);
-    }
-  }
-  if (count == 0) progress_.clear();
+  PrintPaneOnce(pane, static_cast<int>(pane.Lines().size()));
 }
 
-// Without a live line the pane's lines go straight into the transcript. After a question the
-// pane gets back the message it held before the question, which the transcript already has: it
-// is not written a second time.
+// Each message the pane shows goes into the transcript once, whole. After a question the pane
+// gets back the message it held before the question, which the transcript already has: it is
+// not written a second time.
 void TConsoleView::PrintPaneOnce(TRichEditWithLinks& pane, int count) {
-  std::vector<std::string> lines;
+  std::vector<TDisplayLine> lines;
   for (int i = 0; i < count; ++i) {
-    const TDisplayLine line = PaneLine(pane, i);
-    if (!IsBlank(line)) lines.push_back(RenderLine(line, false));
+    TDisplayLine line = PaneLine(pane, i);
+    if (!IsBlank(line)) lines.push_back(std::move(line));
   }
   const bool restored = askedSincePane_ && lines == paneBeforeLast_;
   askedSincePane_ = false;
@@ -195,14 +208,11 @@ void TConsoleView::DrawHelp() {
   }
   copyPercent_ = -1;
   const int count = static_cast<int>(pane.Lines().size());
-  bool committed = false;
   for (int i = 0; i < count; ++i) {
     TDisplayLine line = PaneLine(pane, i);
     if (IsBlank(line)) continue;
-    if (!committed) CommitProgress();
-    committed = true;
-    line.insert(line.begin(), TDisplaySpan{"    ", ""});
-    Permanent(RenderLine(line, Live() && terminal_.TakesHyperlinks()));
+    line.insert(line.begin(), TDisplaySpan{std::string(kHelpIndent, ' '), ""});
+    Permanent(line, kHelpIndent);
   }
 }
 
@@ -218,7 +228,6 @@ void TConsoleView::DrawLabels() {
     if (text == shown) continue;
     shown = text;
     if (text.empty()) continue;
-    CommitProgress();
     Permanent(ToDisplay(text));
   }
 }
@@ -231,9 +240,7 @@ void TConsoleView::DrawMemo() {
   }
   if (memoGen_ == shownMemoGen_) return;
   shownMemoGen_ = memoGen_;
-  CommitProgress();
-  for (int i = 0; i < static_cast<int>(pane.Lines().size()); ++i)
-    Permanent(RenderLine(PaneLine(pane, i), Live() && terminal_.TakesHyperlinks()));
+  for (int i = 0; i < static_cast<int>(pane.Lines().size()); ++i) Permanent(PaneLine(pane, i));
   // The outcome text comes just after the Close button: the prompt already printed above it is
   // printed again below it, where the reader looks for it.
   if (!Live()) {
@@ -255,8 +262,7 @@ void TConsoleView::DrawPrompt() {
   terminal_.SetEcho(!(prompt_ && prompt_->Secret));
   if (!prompt_) return;
   askedSincePane_ = true;
-  if (!prompt_->Intro.empty()) CommitProgress();
-  for (const auto& line : prompt_->Intro) Permanent(ToDisplay(line));
+  for (const auto& line : prompt_->Intro) Permanent(PlainLine(line), HangingIndent(line));
   if (!Live()) Permanent(ToDisplay(prompt_->Label));
 }
 
@@ -264,8 +270,6 @@ std::vector<std::string> TConsoleView::LiveLines() const {
   std::vector<std::string> lines;
   if (!Live() || finished_) return lines;
   const int columns = Columns();
-  if (!IsBlank(progress_))
-    lines.push_back(RenderLine(progress_, terminal_.TakesHyperlinks(), columns));
   if (copyPercent_ >= 0) {
     const std::string bar =
         "Copy " + Bar(copyPercent_, kBarWidth) + " " + std::to_string(copyPercent_) + "% complete";
@@ -279,10 +283,11 @@ std::vector<std::string> TConsoleView::LiveLines() const {
         FitWidth(Bar(percent, kBarWidth) + " " + std::to_string(percent) + "%", columns));
   }
   if (prompt_) {
-    const std::string label = ToDisplay(prompt_->Label);
+    // The prompt is read whole: it wraps, and what is typed follows it.
     const std::string typed = prompt_->Secret ? "" : ToDisplay(typed_);
-    const std::string whole = label + typed;
-    lines.push_back(DisplayWidth(whole) <= columns ? whole : FitWidthFromEnd(whole, columns));
+    const TDisplayLine whole{TDisplaySpan{ToDisplay(prompt_->Label) + typed, ""}};
+    for (const TDisplayLine& row : WrapLine(whole, columns, false))
+      lines.push_back(RenderLine(row, false));
   }
   return lines;
 }
@@ -302,10 +307,7 @@ void TConsoleView::SetTyped(const std::string& typed) {
 }
 
 void TConsoleView::Answered(const std::string& shownAnswer) {
-  if (Live() && prompt_) {
-    CommitProgress();
-    Permanent(ToDisplay(prompt_->Label) + ToDisplay(shownAnswer));
-  }
+  if (Live() && prompt_) Permanent(ToDisplay(prompt_->Label) + ToDisplay(shownAnswer));
   typed_.clear();
   // The same prompt, asked again once the run has acted on this answer, is shown again.
   answeredKey_ = promptKey_;
@@ -328,7 +330,9 @@ void TConsoleView::Note(const std::string& text) {
 }
 
 void TConsoleView::Resized() {
+  // Erased as the terminal now wraps them, then drawn again at the new width.
   terminal_.UpdateSize();
+  EraseLive();
   UpdateLive(true);
   Emit();
 }
@@ -337,9 +341,6 @@ void TConsoleView::Finish() {
   if (finished_) return;
   Flush();
   EraseLive();
-  if (Live() && !IsBlank(progress_))
-    out_ += RenderLine(progress_, terminal_.TakesHyperlinks()) + "\n";
-  progress_.clear();
   finished_ = true;
   Emit();
 }

@@ -13,10 +13,12 @@ class TRichEditWithLinks;
 class TMainForm;
 class TTerminal;
 
-// Draws the window model on a terminal as lines. Text that is done with (the title, help
-// lines, screens, the outcome file, answered prompts) scrolls up as plain lines; the current
-// progress message, the bars and the prompt form a live area at the bottom that is redrawn in
-// place. Without a terminal on the output there is no live area: each message is one line.
+// Draws the window model on a terminal as lines. Every text the window shows (the title, each
+// progress message, help lines, screens, the outcome file, answered prompts) is written once
+// into the terminal's scrollback, in order, wrapped at blanks to the terminal's width and never
+// cut. The copy's percentage, the run's bar and the prompt form a live area at the bottom that
+// is redrawn in place. Without a terminal on the output there is no live area and nothing is
+// wrapped: each text is one line.
 class TConsoleView : public TControlObserver {
  public:
   TConsoleView(TMainForm& form, TTerminal& terminal, TPromptController& prompts);
@@ -53,8 +55,9 @@ class TConsoleView : public TControlObserver {
   void DrawMemo();
   void DrawLabels();
   void DrawPrompt();
-  void Permanent(const std::string& renderedLine);
-  void CommitProgress();
+  void Permanent(const TDisplayLine& line, int indent = 0);
+  void Permanent(const std::string& text);
+  int DrawnRows() const;
   void EraseLive();
   std::vector<std::string> LiveLines() const;
   void UpdateLive(bool force);
@@ -73,10 +76,8 @@ class TConsoleView : public TControlObserver {
   int helpGen_ = 0, shownHelpGen_ = -1;
   int memoGen_ = 0, shownMemoGen_ = -1;
   std::string header_;
-  TDisplayLine progress_;  // the current message, not yet scrolled up
-  // Without a live line: the message pane as written last and before that, and whether a
-  // question came since.
-  std::vector<std::string> lastPane_, paneBeforeLast_;
+  // The message pane as written last and before that, and whether a question came since.
+  std::vector<TDisplayLine> lastPane_, paneBeforeLast_;
   bool askedSincePane_ = false;
   int copyPercent_ = -1;  // the copy under way, from the help pane
   std::map<std::string, std::string> labels_;

@@ -166,3 +166,72 @@ std::string RenderLine(const TDisplayLine& line, bool hyperlinks, int columns) {
   }
   return out;
 }
+
+namespace {
+// One character of a line: where its bytes are, which span it belongs to and how wide it is.
+struct TCell {
+  std::size_t span, start, length;
+  int width;
+  bool blank;
+};
+
+std::vector<TCell> CellsOf(const TDisplayLine& line) {
+  std::vector<TCell> cells;
+  for (std::size_t s = 0; s < line.size(); ++s) {
+    const std::string& text = line[s].Text;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t start = i;
+      const std::uint32_t code = NextCode(text, i);
+      cells.push_back({s, start, i - start, CodeWidth(code), code == ' '});
+    }
+  }
+  return cells;
+}
+
+// The cells [from, to) as a line, the spans and their links kept.
+TDisplayLine RowOf(const TDisplayLine& line, const std::vector<TCell>& cells, std::size_t from,
+                   std::size_t to, int indent) {
+  TDisplayLine row;
+  if (indent > 0) row.push_back({std::string(static_cast<std::size_t>(indent), ' '), ""});
+  for (std::size_t i = from; i < to; ++i) {
+    const TCell& c = cells[i];
+    const TDisplaySpan& span = line[c.span];
+    if (i == from || cells[i - 1].span != c.span) row.push_back({"", span.Link});
+    row.back().Text.append(span.Text, c.start, c.length);
+  }
+  return row;
+}
+}  // namespace
+
+std::vector<TDisplayLine> WrapLine(const TDisplayLine& line, int columns, bool atBlanks,
+                                   int indent) {
+  const std::vector<TCell> cells = CellsOf(line);
+  std::vector<TDisplayLine> rows;
+  std::size_t start = 0;
+  bool first = true;
+  while (first || start < cells.size()) {
+    const int rowIndent = first ? 0 : std::max(0, std::min(indent, columns / 2));
+    const int room = std::max(1, columns - rowIndent);
+    std::size_t end = start;
+    int width = 0;
+    while (end < cells.size() && (end == start || width + cells[end].width <= room))
+      width += cells[end++].width;
+    std::size_t next = end;
+    if (end < cells.size() && atBlanks) {
+      if (cells[end].blank) {
+        next = end + 1;  // the break falls on a blank just after the row
+      } else {
+        for (std::size_t b = end; b-- > start + 1;)
+          if (cells[b].blank) {
+            end = b;
+            next = b + 1;
+            break;
+          }
+      }
+    }
+    rows.push_back(RowOf(line, cells, start, end, rowIndent));
+    start = next;
+    first = false;
+  }
+  return rows;
+}

@@ -9,6 +9,7 @@ class TRichEdit;
 struct TDisplaySpan {
   std::string Text;
   std::string Link;
+  bool operator==(const TDisplaySpan&) const = default;
 };
 using TDisplayLine = std::vector<TDisplaySpan>;
 
@@ -27,6 +28,15 @@ std::string FitWidthFromEnd(const std::string& utf8, int columns);
 // One line of a rich-text pane, split where its link formats begin and end.
 TDisplayLine PaneLine(const TRichEdit& pane, int line);
 TDisplayLine PlainLine(const std::string& eightBit);
+// Wrapping: at a blank, which the break takes the place of, on terminals of this width or more;
+// on narrower ones every row is filled, words or not.
+constexpr int kWordWrapColumns = 40;
+// The line as rows of at most `columns` columns (at least one character each), so that no word
+// of it is cut off. Rows after the first start with `indent` blanks. A row breaks at its last
+// blank where it has one and `atBlanks` is set, else after its last character that fits. Joining
+// the rows of a line wrapped at blanks with one blank each (indents aside) gives the line back.
+std::vector<TDisplayLine> WrapLine(const TDisplayLine& line, int columns, bool atBlanks,
+                                   int indent = 0);
 // The line for the terminal: links as OSC 8 hyperlinks when asked (the address only when it
 // is plain printable ASCII), cut to the columns when columns > 0.
 std::string RenderLine(const TDisplayLine& line, bool hyperlinks, int columns = 0);

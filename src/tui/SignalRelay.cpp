@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "toolkit/EndingSignals.h"
 #include "tui/PollEventLoop.h"
 
 namespace {
@@ -16,6 +17,7 @@ volatile sig_atomic_t relayWriteFd = -1;
 extern "C" void RelaySignal(int signal) {
   const int savedErrno = errno;
   const unsigned char number = static_cast<unsigned char>(signal);
+  if (signal == SIGTERM) CountTerminationSignal();
   if (relayWriteFd >= 0) {
     // A full pipe drops the signal; the loop is then far behind and has others to serve.
     [[maybe_unused]] const ssize_t written = write(relayWriteFd, &number, 1);

@@ -100,6 +100,8 @@ void TMainForm::CreateDesignControls() {
   ProgressPanel->Hide();
   HelpPanel = Add<TPanel>("HelpPanel");
   HelpPanel->Hide();
+  // The correction message lies inside the help panel's place and must be read over it.
+  FtpLabel->DrawnOver = HelpPanel;
 
   YesButton = Place(Add<TButton>("YesButton"), 0, 250, 48, 36, 19);
   YesButton->SetCaption("Yes");

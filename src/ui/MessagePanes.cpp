@@ -6,6 +6,7 @@
 #include "ui/DisplayRunState.h"
 #include "ui/MainForm.h"
 #include "util/Delay.h"
+#include "util/ForeignName.h"
 
 namespace {
 constexpr int kLinkLimit = 100;
@@ -15,14 +16,19 @@ bool IsLinkEnd(char c) {
 }
 }  // namespace
 
+// Names from a receiver or a server are carried byte for byte, and may hold control bytes: the
+// log and the screen show those as tokens, so that a name can neither start a new line nor send
+// the terminal a command.
 void AddLogLine(const std::string& line) {
+  const std::string shown = ForeignName(line);
   if (DisplayRun.LogLineCount < kLogCapacity)
-    DisplayRun.LogLines[DisplayRun.LogLineCount++] = line;
+    DisplayRun.LogLines[DisplayRun.LogLineCount++] = shown;
   else
-    DisplayRun.LogLines[kLogCapacity - 1] = line;
+    DisplayRun.LogLines[kLogCapacity - 1] = shown;
 }
 
 void ShowProgressMsg(std::string text, bool force, double seconds) {
+  text = ForeignName(text);
   AddLogLine(text);
   DisplayRun.LastMessage = text;
   if (seconds == 0 || (!force && !DisplayRun.DisplayProgress)) {
@@ -52,7 +58,8 @@ void ShowProgressMsg(std::string text, bool force, double seconds) {
   MarkLinks(*f.ProgressLabel1, text, 0, "http");
 }
 
-void ShowHelpText(const std::string& text) {
+void ShowHelpText(const std::string& given) {
+  const std::string text = ForeignName(given);
   TMainForm& f = *MainForm;
   f.HelpPanel->Show();
   f.HelpLabel->Clear();

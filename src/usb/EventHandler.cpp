@@ -119,6 +119,15 @@ void TEventHandler::HandleError(TTopfieldReceiver&, const std::string& message) 
   ShowProgressMsg(message, true, 5);
 }
 
+void TEventHandler::HandleLockBypassed(TTopfieldReceiver&, const std::string& path) {
+  AddLogLine("\"" + path + "\" is not a plain file - the Toppy is used without the shared lock");
+}
+
+void TEventHandler::HandleSeveralReceivers(TTopfieldReceiver&, int count, int bus, int address) {
+  AddLogLine(std::to_string(count) + " Toppys are attached - using the one at bus " +
+             std::to_string(bus) + " address " + std::to_string(address) + "; unplug the others");
+}
+
 void TEventHandler::WatchForPark() {
   parkWatch_.SetEnabled(true);
 }

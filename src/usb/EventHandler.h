@@ -29,6 +29,10 @@ class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
   void HandleBusy(TTopfieldReceiver& sender);
   // An error raised while the component handled a notice, in place of an error box.
   void HandleError(TTopfieldReceiver& sender, const std::string& message);
+  // The field's shared lock at path cannot be used: the log says so.
+  void HandleLockBypassed(TTopfieldReceiver& sender, const std::string& path);
+  // Several receivers are attached: the log names the one in use.
+  void HandleSeveralReceivers(TTopfieldReceiver& sender, int count, int bus, int address);
   // The receiver went away: the next failure the run reports is preceded by that cause.
   void HandleDeviceRemoved(TTopfieldReceiver& sender);
   // The line for a removal since the last call, once; empty when there was none.

@@ -90,8 +90,9 @@ void TTopfieldReceiver::MkDir(const std::string& path) {
   bool made = false;
   if (split.HasBoth() && !FolderExists(split.Full) && FolderExists(split.Parent)) {
     uint32_t code = 0;
-    made = WithCheckedRetry([&] { return RequestMakeDir(split.Full, code); },
-                            [&] { return Presence(split.Full, true) == TPresence::kPresent; });
+    made =
+        WithCheckedRetry([&] { return RequestMakeDir(split.Full, code); },
+                         [&] { return Presence(split.Full, true) == TPresence::kPresent; }, true);
   }
   if (!made) throw EPvrError("Can not create directory.", PvrError::kDirectory);
 }
@@ -110,8 +111,9 @@ void TTopfieldReceiver::RmDir(const std::string& path) {
   bool removed = false;
   if (split.HasBoth() && FolderExists(split.Full) && DirectoryIsEmpty(split.Full)) {
     uint32_t code = 0;
-    removed = WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
-                               [&] { return Presence(split.Full, true) == TPresence::kAbsent; });
+    removed =
+        WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
+                         [&] { return Presence(split.Full, true) == TPresence::kAbsent; }, true);
   }
   if (!removed) throw EPvrError("Can not remove directory.", PvrError::kDirectory);
 }
@@ -133,11 +135,12 @@ bool TTopfieldReceiver::DeleteFile(const std::string& path) {
     return false;
   uint32_t code = 0;
   return WithCheckedRetry([&] { return RequestDelete(split.Full, code); },
-                          [&] { return Presence(split.Full, false) == TPresence::kAbsent; });
+                          [&] { return Presence(split.Full, false) == TPresence::kAbsent; }, true);
 }
 
 bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& dest) {
   const TEntryLookup known = std::exchange(knownEntries_, TEntryLookup());
+  const std::optional<uint64_t> size = std::exchange(knownSize_, std::nullopt);
   // One transfer at a time: the library runs one, and the locks are held for one.
   if (transferRunning_) return false;
   leftBehind_.clear();
@@ -152,8 +155,10 @@ bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& d
   Raise(OnBeforeCopyFile);
   bool started = false;
   if (fromReceiver) {
-    started = library_->UsbTaskFileReceive(dest, receiverPath, window_->Handle(),
-                                           WindowItem::kFileReceive);
+    started = size ? library_->UsbTaskFileReceiveSized(dest, receiverPath, window_->Handle(),
+                                                       WindowItem::kFileReceive, *size)
+                   : library_->UsbTaskFileReceive(dest, receiverPath, window_->Handle(),
+                                                  WindowItem::kFileReceive);
   } else {
     const std::string sendTo = PrepareUpload(receiverPath, source, known);
     started = !sendTo.empty() &&
@@ -168,7 +173,12 @@ bool TTopfieldReceiver::CopyFile(const std::string& source, const std::string& d
   return started;
 }
 
+bool TTopfieldReceiver::CancelCopy() {
+  return transferRunning_ && library_->UsbTaskCancel();
+}
+
 int TTopfieldReceiver::CopyPercent() const {
+  if (healing_) return 100;  // every byte arrived; only the rename is unsettled
   if (!connected_) return 0;
   return std::clamp(library_->UsbTaskGetPercent(), 0, 100);
 }
@@ -207,9 +217,16 @@ void TTopfieldReceiver::TransferEnd(TWindowMessage& message) {
 // The receiver left while a transfer ran: its end notice may never come, or come after the
 // receiver is gone, so the transfer ends here, failed.
 void TTopfieldReceiver::EndTransferCutOff() {
+  if (healing_) {
+    FinishHealing(false);
+    return;
+  }
   if (!transferRunning_) return;
   transferRunning_ = false;
-  replacement_.reset();  // what was written under the temporary name stays until a later upload
+  // What was written under the temporary name stays: no later upload writes under that name.
+  // After a refused rename it is the whole new file.
+  if (replacement_ && replacement_->Plain) leftBehind_ = replacement_->Temporary;
+  replacement_.reset();
   ReleaseTransferLocks();
   Raise(OnCopyFileFailed);
 }

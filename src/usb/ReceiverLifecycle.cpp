@@ -41,9 +41,10 @@ TTopfieldReceiver::~TTopfieldReceiver() {
   StopPollTimer();
   ReleaseTransferLocks();
   window_.reset();
-  // The library stays loaded for the process, and with it the open receiver: let it go, so that
-  // another program (the firmware download) can open it.
-  if (connected_) library_->DeviceRemoval(nullptr);
+  // The library stays loaded for the process, and with it the open receiver and the field's
+  // shared lock: both are let go in every state, so that another program (the firmware
+  // download) can open the receiver.
+  if (!library_->ReleaseReceiver() && connected_) library_->DeviceRemoval(nullptr);
 }
 
 void TTopfieldReceiver::StartDeviceNotification() {
@@ -101,6 +102,9 @@ void TTopfieldReceiver::WindowProc(TWindowMessage& message) {
         break;
       case kWmTimer:
         OnTimer(message);
+        break;
+      case kWmHealing:
+        OnHealing(message);
         break;
       default:
         break;  // nothing else is meant for this window
@@ -168,6 +172,9 @@ void TTopfieldReceiver::ConnectRequest(TWindowMessage& message) {
     deviceVersion_ = version;
     accepted_ = true;
     SetTurboMode(turboMode_);
+    NoteLockBypassed();
+    NoteSeveralReceivers();
+    if (AwaitingReturn()) HealingReceiverBack();
     message.Handled = true;
     // A resumed run may release the component from inside this event; nothing of it is
     // touched afterwards.
@@ -182,16 +189,53 @@ void TTopfieldReceiver::ConnectRequest(TWindowMessage& message) {
   throw EPvrError("Can not connect to Receiver.", PvrError::kCanNotConnect);
 }
 
+// Said once for the component's life: the receiver is then driven with no guard against
+// another program driving it too.
+void TTopfieldReceiver::NoteLockBypassed() {
+  if (lockBypassNoted_) return;
+  std::string path;
+  if (library_->UsbLockState(path) != STOWMASTER_LOCK_BYPASSED) return;
+  lockBypassNoted_ = true;
+  if (OnLockBypassed) OnLockBypassed(*this, path);
+}
+
+int TTopfieldReceiver::AttachedReceivers() const {
+  uint8_t bus = 0;
+  uint8_t address = 0;
+  return library_->UsbReceiverCount(bus, address);
+}
+
+// The library uses the first receiver it finds; with others beside it the user learns which.
+void TTopfieldReceiver::NoteSeveralReceivers() {
+  if (severalNoted_) return;
+  uint8_t bus = 0;
+  uint8_t address = 0;
+  const int count = library_->UsbReceiverCount(bus, address);
+  if (count < 2) return;
+  severalNoted_ = true;
+  if (OnSeveralReceivers) OnSeveralReceivers(*this, count, bus, address);
+}
+
 void TTopfieldReceiver::DisconnectNotice(TWindowMessage& message) {
   connected_ = false;
   accepted_ = false;
   vendorId_ = 0;
   productId_ = 0;
   deviceVersion_ = 0;
-  EndTransferCutOff();
-  Raise(OnDeviceRemoved);
   StartPollTimer();
   message.Handled = true;
+  // A replacement cut by a restart waits for the receiver; its removal is told only if it
+  // does not come back.
+  if (healing_) {
+    HealingReceiverLeft();
+    return;
+  }
+  EndTransferCutOff();
+  if (holdRemoval_) {
+    removalHeld_ = true;
+    return;
+  }
+  Raise(OnDeviceRemoved);
 }
 
 void TTopfieldReceiver::OnTimer(TWindowMessage& message) {

@@ -15,19 +15,32 @@ TKnownTarget KnownOf(const TEntryLookup& known, const std::string& path) {
 }
 }  // namespace
 
-// The name an upload is sent to, with that name cleared first; empty when the upload must not
-// start. A receiver that refused a rename, or a target whose temporary name would not fit, gets
-// the plain upload straight to the target's name.
+// The name an upload is sent to; empty when the upload must not start. The temporary name is drawn
+// for this upload alone and passed over while the folder shows it taken, so nothing is ever deleted
+// or written over under it but this upload's own file. A target whose temporary name would not fit
+// gets the plain upload straight to its name.
 std::string TTopfieldReceiver::PrepareUpload(const std::string& receiverPath,
                                              const std::string& source, const TEntryLookup& known) {
-  const std::string temporary = renameRefused_ ? std::string() : ReplacementName(receiverPath);
-  if (temporary.empty())
+  if (!HasReplacementName(receiverPath))
     return ClearName(receiverPath, KnownOf(known, receiverPath)) ? receiverPath : std::string();
-  // What an earlier upload left under the temporary name would keep its tail.
-  if (!ClearName(temporary, KnownOf(known, temporary))) return std::string();
+  bool unlisted = false;
+  const std::string temporary = DrawReplacementName(receiverPath, [&](const std::string& drawn) {
+    return unlisted || NameTaken(drawn, KnownOf(known, drawn), unlisted);
+  });
+  if (temporary.empty() || unlisted) return std::string();
   replacement_ = std::make_unique<TReplacement>(
-      TReplacement{receiverPath, temporary, source, KnownOf(known, receiverPath)});
+      TReplacement{receiverPath, temporary, source, KnownOf(known, receiverPath), false});
   return temporary;
+}
+
+// Whether an entry of the name is there, as far as the statement's listing or a fresh look
+// tells; unlisted is set when the folder cannot be listed.
+bool TTopfieldReceiver::NameTaken(const std::string& path, TKnownTarget known, bool& unlisted) {
+  if (known != TKnownTarget::kUnknown) return known != TKnownTarget::kAbsent;
+  bool present = false;
+  bool isFolder = false;
+  if (!HoldsEntry(path, present, isFolder)) unlisted = true;
+  return present || unlisted;
 }
 
 // A receiver keeps the old tail of a file it overwrites, so a file of the name an upload writes
@@ -47,6 +60,7 @@ bool TTopfieldReceiver::ClearName(const std::string& path, TKnownTarget known) {
 TTopfieldReceiver::TUploadEnd TTopfieldReceiver::EndUpload(bool transferred) {
   const TReplacement job = *replacement_;
   replacement_.reset();
+  if (job.Plain) return EndPlainUpload(job, transferred);
   if (!transferred) {
     DropTemporary(job.Temporary);
     return TUploadEnd::kFailed;
@@ -55,17 +69,40 @@ TTopfieldReceiver::TUploadEnd TTopfieldReceiver::EndUpload(bool transferred) {
     case TReplaceOutcome::kReplaced:
       return TUploadEnd::kSucceeded;
     case TReplaceOutcome::kRenameRefused:
-      renameRefused_ = true;
-      DropTemporary(job.Temporary);
-      return StartSend(job.Target, job.Source) ? TUploadEnd::kRunning : TUploadEnd::kFailed;
+      return StartPlainUpload(job);
     case TReplaceOutcome::kTargetKept:
       DropTemporary(job.Temporary);
       return TUploadEnd::kFailed;
     case TReplaceOutcome::kLeftBehind:
-      leftBehind_ = job.Temporary;
-      return TUploadEnd::kFailed;
+      // The link failed with the whole file in place: it may be the receiver restarting.
+      BeginHealing(job);
+      return TUploadEnd::kRunning;
   }
   return TUploadEnd::kFailed;
+}
+
+// The receiver will not rename, and the target's name is clear: the file goes up again, from
+// the local file, straight to that name. The temporary file stays until that upload is done, so
+// that the whole new file is on the receiver under one of the two names all along; the next
+// upload goes through a temporary name again.
+TTopfieldReceiver::TUploadEnd TTopfieldReceiver::StartPlainUpload(const TReplacement& job) {
+  if (!ClearName(job.Target, TKnownTarget::kUnknown) || !StartSend(job.Target, job.Source)) {
+    leftBehind_ = job.Temporary;
+    return TUploadEnd::kFailed;
+  }
+  replacement_ = std::make_unique<TReplacement>(job);
+  replacement_->Plain = true;
+  return TUploadEnd::kRunning;
+}
+
+TTopfieldReceiver::TUploadEnd TTopfieldReceiver::EndPlainUpload(const TReplacement& job,
+                                                                bool transferred) {
+  if (!transferred) {
+    leftBehind_ = job.Temporary;
+    return TUploadEnd::kFailed;
+  }
+  DropTemporary(job.Temporary);
+  return TUploadEnd::kSucceeded;
 }
 
 // What a statement's listing said of the target may be older than the folder: another client

@@ -5,7 +5,6 @@
 #include "usb/FatTime.h"
 #include "usb/ReceiverPaths.h"
 #include "usb/TopfieldReceiver.h"
-#include "util/ForeignName.h"
 #include "util/Wildcard.h"
 
 namespace {
@@ -87,10 +86,9 @@ bool TTopfieldReceiver::ListFolder(const std::string& folder, std::vector<TListe
     // lookup in the listing.
     try {
       FillRecord(rec, *listing, i, name, listed.Attr);
-      listed.ShownName = std::move(rec.Name);
+      listed.Size = static_cast<uint64_t>(rec.Size);
     } catch (const EConvertError& error) {
-      listed.ShownName = ForeignName(name);
-      listed.Unreadable = error.what();
+      listed.NoteUnreadable(error.what());
     }
   }
   return true;
@@ -163,9 +161,9 @@ void TTopfieldReceiver::FillRecord(TTopfieldSearchRec& rec, const TListing& list
   rec.WeekDay = weekDay;
   rec.Size = size;
   rec.Attr = static_cast<int32_t>(bits);
-  // The record's name reaches the log and the screen; the search itself matched the bytes
-  // the receiver sent.
-  rec.Name = ForeignName(name);
+  // The receiver's bytes, as a later request must name the entry; the log and the screen show
+  // its control bytes as tokens.
+  rec.Name = name;
   rec.ExcludeAttr = static_cast<int32_t>(listing.Info.ExcludeAttr);
   rec.FindHandle.Index = index;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ constexpr uintptr_t kFileReceive = 4001;
 }  // namespace WindowItem
 
 constexpr uint32_t kWmTimer = 0x0113;
+// The component's own steps of settling a replacement that a restart of the receiver cut.
+constexpr uint32_t kWmHealing = 0x0401;
 
 // 0 for no fault, else 0xF0000 + fault.
 uint32_t ReceiverErrorCode(int fault);
@@ -68,6 +71,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
  public:
   using TNotifyEvent = std::function<void(TTopfieldReceiver& sender)>;
   using TErrorEvent = std::function<void(TTopfieldReceiver& sender, const std::string& message)>;
+  using TReceiversEvent =
+      std::function<void(TTopfieldReceiver& sender, int count, int bus, int address)>;
 
   // Works through the library of the next USB link (TUsbLibrary::LoadSelected).
   static std::shared_ptr<TTopfieldReceiver> Create();
@@ -131,13 +136,27 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // What the next CopyFile, when it uploads, may take as known about the names in its folder;
   // it holds for that one call only.
   void KnowUploadEntries(TEntryLookup known) { knownEntries_ = std::move(known); }
+  // The size the next CopyFile, when it downloads, may take as the file's; for that one call.
+  void KnowDownloadSize(std::optional<uint64_t> size) { knownSize_ = size; }
   int CopyPercent() const;
+  // Stops the transfer under way (the library cancels it on the receiver and switches turbo
+  // off); its end notice then reports a failure. False when none runs.
+  bool CancelCopy();
   // The free space the receiver reports, in bytes, retried as a listing is; false when it
   // reports none.
   bool FreeSpace(uint64_t& bytes);
-  // The internal path under which the last upload left its whole new file because the link was
-  // cut after the old file was deleted; empty when it did not.
+  // The internal path under which the last upload left its whole new file because it could not
+  // put it in the target's place (the link was cut after the old file was deleted, or the plain
+  // upload after a refused rename failed); empty when it did not.
   const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
+  // True while an upload's complete new file waits under its temporary name for a receiver
+  // that restarted during the replacement; the copy is still running then.
+  bool AwaitingReturn() const;
+  // Ends such a copy at once, failed (the user aborts, the program is told to end). Returns the
+  // internal path where the new file was left, and forgets it; empty when no copy waited.
+  std::string AbandonCopyAwaitingReturn();
+  // How many receivers are attached now; -1 when the library cannot tell.
+  int AttachedReceivers() const;
   bool FolderExists(const std::string& path);
   bool DirectoryIsEmpty(const std::string& path);
   bool GetFileInfo(const std::string& path, TTopfieldFileInfo& info);
@@ -158,6 +177,12 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   // An error raised while a window message was handled; it does not reach whoever caused the
   // message.
   TErrorEvent OnHandlerError;
+  // The field's shared lock cannot be used (its path, given, is no plain file): the receiver is
+  // driven without it. Raised once, when a receiver is first accepted.
+  TErrorEvent OnLockBypassed;
+  // More than one receiver is attached: count, and the bus and address of the one in use.
+  // Raised once, when a receiver is accepted and others are seen beside it.
+  TReceiversEvent OnSeveralReceivers;
 
   // Tells whether a receiver is attached that this user may not open; polling asks it when the
   // library cannot open one. Tests replace it.
@@ -183,8 +208,11 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   bool OpenPresentReceiver();
   void ReportOpenProblem();
   // Retries a request whose effect shows in its folder's listing; see ReceiverRetry.cpp.
+  // acrossRestart: a receiver that left when the answer was lost is waited for, and the listing
+  // taken once it is back (never from inside a notice).
   bool WithCheckedRetry(const std::function<bool()>& attempt,
-                        const std::function<bool()>& outcomeListed);
+                        const std::function<bool()>& outcomeListed, bool acrossRestart = false);
+  bool StillThereOrBack();
   enum class TPresence { kPresent, kAbsent, kUnknown };
   TPresence Presence(const std::string& path, bool folder);
 
@@ -195,6 +223,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   void OnTimer(TWindowMessage& message);
   void ConnectRequest(TWindowMessage& message);
   void DisconnectNotice(TWindowMessage& message);
+  void NoteLockBypassed();
+  void NoteSeveralReceivers();
   void TransferEnd(TWindowMessage& message);
   void StartPollTimer();
   void StopPollTimer();
@@ -208,24 +238,47 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
     std::string Temporary;
     std::string Source;
     TKnownTarget Known = TKnownTarget::kUnknown;
+    bool Plain = false;  // the rename was refused: the file goes up again under the target's name
   };
   enum class TUploadEnd { kSucceeded, kFailed, kRunning };
   enum class TReplaceOutcome { kReplaced, kTargetKept, kRenameRefused, kLeftBehind };
   std::string PrepareUpload(const std::string& receiverPath, const std::string& source,
                             const TEntryLookup& known);
   bool ClearName(const std::string& path, TKnownTarget known);
+  bool NameTaken(const std::string& path, TKnownTarget known, bool& unlisted);
   bool StartSend(const std::string& receiverPath, const std::string& source);
   TUploadEnd EndUpload(bool transferred);
+  TUploadEnd StartPlainUpload(const TReplacement& job);
+  TUploadEnd EndPlainUpload(const TReplacement& job, bool transferred);
   TReplaceOutcome ReplaceTarget(const TReplacement& job);
   TReplaceOutcome ReplaceKnownTarget(const TReplacement& job);
   TReplaceOutcome RenameIntoPlace(const TReplacement& job);
   bool HoldsEntry(const std::string& path, bool& present, bool& isFolder);
   void DropTemporary(const std::string& path);
 
+  // Settling a replacement that a restart cut (ReceiverRestartHeal.cpp).
+  struct THealing {
+    TReplacement Job;
+    uint64_t Size = 0;            // of the new file
+    bool AwaitingReturn = false;  // the receiver left and has not been accepted again
+    TTimer Deadline;
+  };
+  void BeginHealing(const TReplacement& job);
+  void HealingReceiverLeft();
+  void HealingReceiverBack();
+  void OnHealing(TWindowMessage& message);
+  bool SettleReplacement();
+  bool ReturnUnderWay();
+  void FinishHealing(bool healed);
+
   std::shared_ptr<const TUsbLibrary> library_;
   bool notificationStarted_ = false;
   bool connected_ = false;
   bool accepted_ = false;  // the identity was read at the last connect
+  bool lockBypassNoted_ = false;
+  bool severalNoted_ = false;
+  bool holdRemoval_ = false;  // a checked retry waits for the receiver's return
+  bool removalHeld_ = false;
   int pollInterval_ = 1000;
   uint32_t vendorId_ = 0;
   uint32_t productId_ = 0;
@@ -239,9 +292,10 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   std::string currentFolder_ = "\\";
   char driveChar_ = '#';
   std::unique_ptr<TReplacement> replacement_;  // set while an upload to a temporary name runs
-  bool renameRefused_ = false;                 // this receiver answered FAIL to a rename
+  std::unique_ptr<THealing> healing_;          // set while a cut replacement waits to settle
   std::string leftBehind_;
   TEntryLookup knownEntries_;
+  std::optional<uint64_t> knownSize_;
 
   std::recursive_mutex exchangeLock_;
   std::recursive_mutex deleteLock_;

@@ -85,6 +85,11 @@ std::shared_ptr<const TUsbLibrary> TUsbLibrary::LoadFile(const std::string& path
   functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));
   STOWMASTER_USB_FUNCTIONS(STOWMASTER_LOOKUP)
   STOWMASTER_LOOKUP(UsbOpenProblem)
+  STOWMASTER_LOOKUP(UsbReleaseReceiver)
+  STOWMASTER_LOOKUP(UsbLockState)
+  STOWMASTER_LOOKUP(UsbTaskFileReceiveSized)
+  STOWMASTER_LOOKUP(UsbReceiverCount)
+  STOWMASTER_LOOKUP(UsbOpening)
 #undef STOWMASTER_LOOKUP
   return std::make_shared<const TUsbLibrary>(functions, true);
 }
@@ -128,6 +133,30 @@ bool TUsbLibrary::TryDeviceOpen() const {
 
 int TUsbLibrary::UsbOpenProblem() const {
   return fn_.UsbOpenProblem ? fn_.UsbOpenProblem() : STOWMASTER_OPEN_PROBLEM_NONE;
+}
+
+bool TUsbLibrary::ReleaseReceiver() const {
+  if (!fn_.UsbReleaseReceiver) return false;
+  fn_.UsbReleaseReceiver();
+  return true;
+}
+
+int TUsbLibrary::UsbReceiverCount(uint8_t& bus, uint8_t& address) const {
+  bus = address = 0;
+  return fn_.UsbReceiverCount ? fn_.UsbReceiverCount(&bus, &address) : -1;
+}
+
+bool TUsbLibrary::UsbOpening() const {
+  return fn_.UsbOpening && fn_.UsbOpening() != 0;
+}
+
+int TUsbLibrary::UsbLockState(std::string& path) const {
+  path.clear();
+  if (!fn_.UsbLockState) return STOWMASTER_LOCK_NONE;
+  char text[4096] = {};
+  const int state = fn_.UsbLockState(text, sizeof text);
+  path = text;
+  return state;
 }
 
 bool TUsbLibrary::GetDeviceVidPid(uint32_t& vendorId, uint32_t& productId) const {
@@ -181,6 +210,20 @@ bool TUsbLibrary::UsbTaskFileReceive(const std::string& localPath, const std::st
                                      const StowmasterMessageWindow* window, uint32_t itemId) const {
   return fn_.UsbTaskFileReceive &&
          fn_.UsbTaskFileReceive(localPath.c_str(), receiverPath.c_str(), window, itemId) != 0;
+}
+
+bool TUsbLibrary::UsbTaskCancel() const {
+  return fn_.UsbTaskCancel && fn_.UsbTaskCancel() != 0;
+}
+
+bool TUsbLibrary::UsbTaskFileReceiveSized(const std::string& localPath,
+                                          const std::string& receiverPath,
+                                          const StowmasterMessageWindow* window, uint32_t itemId,
+                                          uint64_t size) const {
+  if (!fn_.UsbTaskFileReceiveSized)
+    return UsbTaskFileReceive(localPath, receiverPath, window, itemId);
+  return fn_.UsbTaskFileReceiveSized(localPath.c_str(), receiverPath.c_str(), window, itemId,
+                                     size) != 0;
 }
 
 int TUsbLibrary::UsbTaskGetPercent() const {

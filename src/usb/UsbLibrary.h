@@ -26,6 +26,12 @@ struct TUsbFunctions {
 #undef STOWMASTER_ENTRY
   // Looked up as well, but not required: without it, no reason for a failed opening is known.
   decltype(&::UsbOpenProblem) UsbOpenProblem = nullptr;
+  // Likewise: without them an open receiver is let go by DeviceRemoval, and no lock is reported.
+  decltype(&::UsbReleaseReceiver) UsbReleaseReceiver = nullptr;
+  decltype(&::UsbLockState) UsbLockState = nullptr;
+  decltype(&::UsbTaskFileReceiveSized) UsbTaskFileReceiveSized = nullptr;
+  decltype(&::UsbReceiverCount) UsbReceiverCount = nullptr;
+  decltype(&::UsbOpening) UsbOpening = nullptr;
 };
 
 // One loaded USB access library. A file stays loaded until the process ends, so notices that
@@ -59,6 +65,15 @@ class TUsbLibrary {
   bool TryDeviceOpen() const;
   // STOWMASTER_OPEN_PROBLEM_*; none when the library cannot tell.
   int UsbOpenProblem() const;
+  // Lets go of the receiver and the field's shared lock, in every state of the link; false when
+  // the library lacks the entry.
+  bool ReleaseReceiver() const;
+  // Receivers attached now, -1 when the library cannot tell; bus and address of the open one.
+  int UsbReceiverCount(uint8_t& bus, uint8_t& address) const;
+  // True while the library is opening a receiver; false when it cannot tell.
+  bool UsbOpening() const;
+  // STOWMASTER_LOCK_*, with the lock's path; none when the library cannot tell.
+  int UsbLockState(std::string& path) const;
   bool GetDeviceVidPid(uint32_t& vendorId, uint32_t& productId) const;
   bool GetDeviceVersion(uint16_t& version) const;
   bool UsbCommandSend(uint32_t command, const uint8_t* payload, uint32_t length) const;
@@ -74,7 +89,14 @@ class TUsbLibrary {
                        const StowmasterMessageWindow* window, uint32_t itemId) const;
   bool UsbTaskFileReceive(const std::string& localPath, const std::string& receiverPath,
                           const StowmasterMessageWindow* window, uint32_t itemId) const;
+  // As UsbTaskFileReceive, telling the file's size (for the library's turbo rule); a library
+  // without the entry gets the plain call.
+  bool UsbTaskFileReceiveSized(const std::string& localPath, const std::string& receiverPath,
+                               const StowmasterMessageWindow* window, uint32_t itemId,
+                               uint64_t size) const;
   int UsbTaskGetPercent() const;
+  // Asks the running transfer to stop; it then ends with a failure notice.
+  bool UsbTaskCancel() const;
 
  private:
   TUsbFunctions fn_;

@@ -60,14 +60,13 @@ TEST(TraceTest, AGoodSessionIsRecordedPacketByPacket) {
            "OUT 0x0100 READY, length 8, check ok",
            "OUT 0x1002 list folder, length 10, check ok: \\",
            "IN 0x1004 end of listing, length 8, check ok",
-           "OUT 0x0102 TURBO, length 12, check ok: 1",
            "OUT 0x1008 file transfer request, length 19, check ok: upload to \\Up.tap",
            "OUT 0x1009 file start, length 122, check ok: type 2, 1000 bytes, \\Up.tap",
            "OUT 0x100A file data, length 1016, check ok: offset 0, 1000 bytes",
            "OUT 0x100B file end, length 8, check ok",
-           "OUT 0x0102 TURBO, length 12, check ok: 0",
        })
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  EXPECT_EQ(text.find("TURBO"), std::string::npos) << "a file of 1000 bytes goes without turbo";
   EXPECT_LT(text.find("CANCEL"), text.find("READY")) << "the session starts with CANCEL";
 }
 

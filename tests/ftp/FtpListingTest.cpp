@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ftp/FtpListing.h"
 
@@ -72,13 +75,15 @@ TEST(FtpListing, TurnsAListingIntoSortedLinesWithoutDotFolders) {
   EXPECT_EQ(ListingLines(listing), expected);
 }
 
-TEST(FtpListing, ControlBytesInANameAreShownAsTokens) {
+// A name is kept byte for byte, as the commands that name it later must send it; one that would
+// split a command line names nothing the program can use.
+TEST(FtpListing, NamesKeepTheirBytesAndOnesThatWouldSplitACommandAreDropped) {
   const std::string listing =
       "-rw-r--r-- 1 u g 1 Jan 1 12:00 evil\rAbout to process line: x\r\n"
+      "-rw-r--r-- 1 u g 1 Jan 1 12:00 \x05News.rec\r\n"
       "-rw-r--r-- 1 u g 1 Jan 1 12:00 red\x1b[31m.tap\r\n";
-  EXPECT_EQ(
-      ListingLines(listing),
-      (std::vector<std::string>{"F: evil<0x0D>About to process line: x", "F: red<0x1B>[31m.tap"}));
+  EXPECT_EQ(ListingLines(listing),
+            (std::vector<std::string>{"F: \x05News.rec", "F: red\x1b[31m.tap"}));
 }
 
 // Only a plain file's line tells its size; a name listed twice tells none.
@@ -95,6 +100,37 @@ TEST(FtpListing, FileSizesOfAListing) {
   const std::map<std::string, std::uint64_t> expected = {
       {"Unix.tap", 123456}, {"Dos.ini", 1234}, {"Empty.tap", 0}};
   EXPECT_EQ(ListedFileSizes(listing), expected);
+}
+
+// A listing arrives in blocks cut anywhere, inside a line or between the CR and the LF: read
+// block by block, it gives what it gives read whole.
+TEST(FtpListing, ReadInBlocksCutAnywhereGivesWhatTheWholeGives) {
+  const std::string listing =
+      "drwxr-xr-x 2 u g 4096 Jan 1 12:00 Folder\r\n"
+      "-rw-r--r-- 1 u g 123456 Jan 1 12:00 Unix.tap\r\n"
+      "12-01-2021  09:00PM                 1234 Dos.ini\r\n"
+      "-rw-r--r-- 1 u g 1 Jan 1 12:00 Twice.tap\r\n"
+      "-rw-r--r-- 1 u g 2 Jan 1 12:00 Twice.tap\r\n"
+      "-rw-r--r-- 1 u g 7 Jan 1 12:00 last";
+  const std::vector<std::string> lines = {"D: Folder",    "F: Dos.ini",   "F: last",
+                                          "F: Twice.tap", "F: Twice.tap", "F: Unix.tap"};
+  for (std::size_t cut = 0; cut <= listing.size(); ++cut) {
+    for (std::size_t second = cut; second <= listing.size(); second += 7) {
+      TListingReader reader;
+      reader.Feed(std::string_view(listing).substr(0, cut));
+      reader.Feed(std::string_view(listing).substr(cut, second - cut));
+      reader.Feed(std::string_view(listing).substr(second));
+      reader.Finish();
+      ASSERT_EQ(reader.TakeLines(), lines) << "cut at " << cut << " and " << second;
+      const TFileSizes sizes = reader.TakeSizes();
+      ASSERT_EQ(sizes.Of("Unix.tap"), 123456u) << "cut at " << cut << " and " << second;
+      ASSERT_EQ(sizes.Of("Dos.ini"), 1234u);
+      ASSERT_EQ(sizes.Of("last"), 7u);
+      ASSERT_EQ(sizes.Of("Twice.tap"), std::nullopt);
+      ASSERT_EQ(sizes.Of("Folder"), std::nullopt);
+      ASSERT_EQ(sizes.Of("Unix"), std::nullopt);
+    }
+  }
 }
 
 TEST(FtpListing, SurvivesBrokenInput) {

@@ -17,7 +17,9 @@ no data connection),
 "no_rename_over" (RNTO onto an existing file is refused), "no_rename" (RNFR is refused),
 "die_during_stor" (uploads crawl, and the server is killed 0.3 s after a STOR begins),
 "die_after_delete" (as "no_rename_over", and the server is killed once it has deleted a file for
-DELE, before it answers),
+DELE, before it answers), "no_rnto" (RNFR is answered, every RNTO refused with 550),
+"no_rnto_die_at_target" (as "no_rnto", and the server is killed when a STOR names a file that
+is not a temporary one, "*.~sm"),
 and raw-socket modes "silent", "cut_greeting", "multiline_eof",
 "endless_greeting", "full_backlog".
 """
@@ -148,6 +150,18 @@ class NoRenameHandler(ToppyHandler):
         self.respond('502 Command not implemented.')
 
 
+class NoRntoHandler(ToppyHandler):
+    def ftp_RNTO(self, path):
+        self.respond('550 Rename refused.')
+
+
+class NoRntoDieAtTargetHandler(NoRntoHandler):
+    def ftp_STOR(self, file, mode='w'):
+        if not file.endswith('.~sm'):
+            killed()
+        return ToppyHandler.ftp_STOR(self, file, mode)
+
+
 class SlowDTPHandler(ThrottledDTPHandler):
     read_limit = 32 * 1024
 
@@ -185,6 +199,8 @@ HANDLERS = {
     'no_rename': NoRenameHandler,
     'die_during_stor': DieDuringStorHandler,
     'die_after_delete': DieAfterDeleteHandler,
+    'no_rnto': NoRntoHandler,
+    'no_rnto_die_at_target': NoRntoDieAtTargetHandler,
 }
 
 

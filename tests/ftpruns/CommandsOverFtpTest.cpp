@@ -40,7 +40,7 @@ class CommandsOverFtpTest : public TFtpRunTest {
 
   // The journal with the data connection's address left out: it changes from run to run.
   Lines Commands() const {
-    Lines commands = server->Journal();
+    Lines commands = Journal();
     for (std::string& command : commands)
       if (command.rfind("PORT ", 0) == 0) command = "PORT";
     return commands;
@@ -53,18 +53,18 @@ TEST_F(CommandsOverFtpTest, AWildcardCopyAsksForEachFolderOnceAndMovesEachFileWi
       "CopyFile: #:\\ProgramFiles\\Sub\\*.dat to Saved.dat\r\n");
   SCOPED_TRACE(Dump());
 
-  // Log-in and the connection check.
-  Lines expected = {"USER toppy", "PASS ****", "TYPE I", "CWD /", "PWD", "PORT", "LIST"};
-  // Up: the folder test lists the parent once, the receiver's free space is asked once for the
-  // run, the folder is made current once, and each file goes up under its temporary name and
-  // takes its own.
+  // Log-in and the connection check; once the link answers, the receiver's free space is asked
+  // once for the run.
+  Lines expected = {"USER toppy", "PASS ****", "TYPE I", "CWD /", "PWD", "PORT", "LIST", "STAT"};
+  // Up: the folder test lists the parent once, the folder is made current once, and each file
+  // goes up under its temporary name and takes its own.
   for (const char* command :
-       {"CWD /ProgramFiles", "PWD", "PORT", "LIST", "STAT", "CWD /ProgramFiles/Up", "PWD"})
+       {"CWD /ProgramFiles", "PWD", "PORT", "LIST", "CWD /ProgramFiles/Up", "PWD"})
     expected.push_back(command);
   for (int i = 0; i < kFiles; ++i) {
     const std::string name = Numbered("F", i, ".tap");
-    expected.insert(expected.end(), {"PORT", "STOR /ProgramFiles/Up/" + name + ".~sm",
-                                     "RNFR " + name + ".~sm", "RNTO " + name});
+    expected.insert(expected.end(), {"PORT", "STOR /ProgramFiles/Up/" + name + ".TAG.~sm",
+                                     "RNFR " + name + ".TAG.~sm", "RNTO " + name});
   }
   // Down: the folder test and the search list once each; the listing gives every size, so
   // each file is one transfer.

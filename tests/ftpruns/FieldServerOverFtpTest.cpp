@@ -96,11 +96,11 @@ TEST_P(PackageWithFirmwareTest, CopiesFlashesAndRestarts) {
       "PWD",
       "PORT",
       "LIST",  // the check
+      "STAT",  // the free space, once the link answers
       "CWD /",
       "PWD",
       "PORT",
       "LIST",
-      "STAT",
       "CWD /ProgramFiles",
       "PWD",
       "PORT",
@@ -289,7 +289,8 @@ TEST_P(FullDiskOverFtpTest, KeepsTheOldFile) {
   EXPECT_EQ(logged, expected);
   EXPECT_EQ(Read(OnDisk("ProgramFiles/Big.tap")), old);
   if (c.Field) {
-    EXPECT_EQ(Journaled("STAT"), 1);
+    // Once when the link answers, and again before the upload that comes close to the figure.
+    EXPECT_EQ(Journaled("STAT"), 2);
     const Lines commands = Commands();
     EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
                             [](const std::string& c) { return c.rfind("STOR", 0) == 0; }),

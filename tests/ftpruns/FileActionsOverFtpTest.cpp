@@ -255,6 +255,41 @@ TEST_F(FileActionsOverFtpTest, FirmwareGoesIntoTheFirmwareFolderAndTheRestartIsS
   EXPECT_EQ(Outcome(), "All done");
 }
 
+// A server that will not rename even once the old file is gone: the file goes up again under its
+// own name, the temporary file goes after that, and the copy ends well with nothing left beside
+// it. A file of the user's under the name ".~sm" once used for temporary files is not touched.
+TEST_F(FileActionsOverFtpTest, ARefusedRenameAfterTheDeleteStillEndsWhole) {
+  StartServer("no_rnto");
+  const std::string tap = BinaryContent(40);
+  PackageFile("Source/A.tap", tap);
+  WriteFile(OnDisk("ProgramFiles/A.tap"), BinaryContent(80));
+  WriteFile(OnDisk("ProgramFiles/A.tap.~sm"), "the user's own");
+
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  SCOPED_TRACE(Dump());
+
+  const Lines expected = {
+      "About to process line: CopyFile: A.tap to \\ProgramFiles\\",
+      "Checking that directory \"#:\\ProgramFiles\" exists",
+      "Copying \"A.tap\" to \"#:\\ProgramFiles\\A.tap\"",
+      "Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\"",
+      "About to process line: ",
+      "Completed satisfactorily",
+  };
+  EXPECT_EQ(LogFrom(expected.front()), expected);
+  EXPECT_TRUE(Read(OnDisk("ProgramFiles/A.tap")) == tap);
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap.~sm")), "the user's own");
+  EXPECT_TRUE(TemporariesOnDisk("ProgramFiles", "A.tap").empty());
+  const Lines journal = Journal();
+  const auto plain = std::find(journal.begin(), journal.end(), "STOR /ProgramFiles/A.tap");
+  const auto dropped = std::find(journal.begin(), journal.end(), "DELE A.tap.TAG.~sm");
+  ASSERT_NE(plain, journal.end());
+  ASSERT_NE(dropped, journal.end());
+  EXPECT_LT(plain, dropped) << "the temporary file goes only after the plain upload";
+  EXPECT_EQ(Journaled("DELE A.tap.~sm"), 0);
+  EXPECT_EQ(Outcome(), "All done");
+}
+
 struct TFirmwareCase {
   const char* Name;
   bool FirmwareFolder;
@@ -311,10 +346,10 @@ TEST_F(FileActionsOverFtpTest, TestModeWorksInItsOwnFolderAndLeavesTheReceiverAl
 
   EXPECT_TRUE(fs::is_directory(OnDisk("TProgramFiles")));
   // Made when the link opened, before the first statement ran.
-  const Lines journal = server->Journal();
+  const Lines journal = Journal();
   const auto made = std::find(journal.begin(), journal.end(), "MKD TProgramFiles");
   EXPECT_NE(made, journal.end());
-  EXPECT_LT(made, std::find(journal.begin(), journal.end(), "STOR /TProgramFiles/A.tap.~sm"));
+  EXPECT_LT(made, std::find(journal.begin(), journal.end(), "STOR /TProgramFiles/A.tap.TAG.~sm"));
   const Lines expected = {
       "About to process line: CopyFile: A.tap to #:\\TProgramFiles\\",
       "Checking that directory \"#:\\TProgramFiles\" exists",

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 #include "ftp/FtpClient.h"
 #include "ftp/PocoFtpClient.h"
 #include "settings/SecretStore.h"
 #include "ui/MainForm.h"
+#include "util/ReplacementName.h"
 
 namespace fs = std::filesystem;
 
@@ -126,8 +128,24 @@ std::string TFtpRunTest::Outcome() const {
   return lines.empty() || !form->Memo->Visible() ? std::string() : lines.front();
 }
 
+std::vector<std::string> TFtpRunTest::Journal() const {
+  static const std::regex kTag(R"(\.[A-Za-z0-9]{6}\.~sm)");
+  std::vector<std::string> journal = server->Journal();
+  for (std::string& line : journal) line = std::regex_replace(line, kTag, ".TAG.~sm");
+  return journal;
+}
+
+std::vector<std::string> TFtpRunTest::TemporariesOnDisk(const std::string& folder,
+                                                        const std::string& target) const {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(OnDisk(folder)))
+    if (IsReplacementNameOf(entry.path().filename().string(), target))
+      found.push_back(entry.path().filename().string());
+  return found;
+}
+
 int TFtpRunTest::Journaled(const std::string& command) const {
-  const auto journal = server->Journal();
+  const auto journal = Journal();
   return static_cast<int>(std::count(journal.begin(), journal.end(), command));
 }
 

@@ -56,7 +56,13 @@ class TFtpRunTest : public TRunTest {
   std::string Dump() const;
   // The outcome text file shown at the end; empty when none is shown.
   std::string Outcome() const;
+  // The commands the server received, each upload's temporary tag shown as "TAG"
+  // ("STOR /ProgramFiles/A.tap.TAG.~sm"), since it is drawn afresh each time.
+  std::vector<std::string> Journal() const;
   int Journaled(const std::string& command) const;
+  // The names in a receiver folder ("ProgramFiles") that are temporary names of the target's.
+  std::vector<std::string> TemporariesOnDisk(const std::string& folder,
+                                             const std::string& target) const;
 
   // On the receiver's side: a path below the served folder ("ProgramFiles/A.tap").
   std::filesystem::path OnDisk(const std::string& relative) const;

@@ -181,7 +181,7 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
   if (c.Way == TWay::Up) {
     PackageFile("Source/Big.tap", big);
     std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << goodOld;
-    CutDuring("STOR /ProgramFiles/Big.tap.~sm");
+    CutDuring("STOR /ProgramFiles/Big.tap.TAG.~sm");
     RunThenJoin("CopyFile: Big.tap to \\ProgramFiles\\\r\nMkDir: \\ProgramFiles\\After\r\n");
     reported = {"Checking that directory \"#:\\ProgramFiles\" exists",
                 "Copying \"Big.tap\" to \"#:\\ProgramFiles\\Big.tap\"", kLost,
@@ -190,7 +190,7 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
     std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << across;
     fs::create_directories(OnDisk("ProgramFiles/Sub"));
     std::ofstream(OnDisk("ProgramFiles/Sub/Big.tap"), std::ios::binary) << goodOld;
-    CutDuring("STOR /ProgramFiles/Sub/Big.tap.~sm");
+    CutDuring("STOR /ProgramFiles/Sub/Big.tap.TAG.~sm");
     RunThenJoin(
         "CopyFile: #:\\ProgramFiles\\Big.tap to \\ProgramFiles\\Sub\\\r\n"
         "MkDir: \\ProgramFiles\\After\r\n");
@@ -230,8 +230,9 @@ TEST_P(CutTransferTest, FailsTheCopyAndTheRunGoesOn) {
 
   if (c.Way == TWay::Up) {
     EXPECT_TRUE(Read(OnDisk("ProgramFiles/Big.tap")) == goodOld);
-    std::error_code error;
-    EXPECT_LT(fs::file_size(OnDisk("ProgramFiles/Big.tap.~sm"), error), big.size())
+    const Lines left = TemporariesOnDisk("ProgramFiles", "Big.tap");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_LT(fs::file_size(OnDisk("ProgramFiles/" + left.front())), big.size())
         << "cut off while under way";
   } else if (c.Way == TWay::Across) {
     EXPECT_TRUE(Read(OnDisk("ProgramFiles/Sub/Big.tap")) == goodOld);
@@ -316,6 +317,22 @@ TEST_F(LinkLifeOverFtpTest, AStalledListingFailsTheCheck) {
       "DirectoryExists exception failure", kToppyFailure};
   EXPECT_EQ(LogFrom(expected.front()), expected);
   EXPECT_FALSE(Logged("Communicating with Toppy OK"));
+  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Never")));
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
+}
+
+// A listing longer than the client reads: the cause line says so, before the failure messages
+// that the check gives after the log-on.
+TEST_F(LinkLifeOverFtpTest, AListingOverTheLimitSaysSoBeforeTheFailure) {
+  StartServer("long_root_listing");
+  Run("Title: Long\r\n"
+      "MkDir: \\ProgramFiles\\Never\r\n");
+  SCOPED_TRACE(Dump());
+
+  const Lines expected = {"Successfully logged onto server",
+                          "The folder listing of \"/\" is over 16 MiB - Stowmaster cannot read it",
+                          "DirectoryExists exception failure", kToppyFailure};
+  EXPECT_EQ(LogFrom(expected.front()), expected);
   EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Never")));
   EXPECT_TRUE(ReceiverRun.InstallFailed);
 }

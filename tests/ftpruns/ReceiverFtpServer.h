@@ -27,7 +27,7 @@ class TReceiverFtpServer {
   static constexpr const char* kUser = "toppy";
   static constexpr const char* kPassword = "Rx-9qTz!pass";
 
-  // Mode "normal" or "slow_transfer" (see the script).
+  // Mode "normal", "slow_transfer" and the others the script names.
   TReceiverFtpServer(const std::string& mode, const std::filesystem::path& root,
                      const std::filesystem::path& journal);
   // The stand-in for the field's own server; any user name and password log in.

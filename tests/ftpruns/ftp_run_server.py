@@ -11,16 +11,22 @@ file data at 256 KB a second each way, so that a test can act while a transfer i
 "short_retr" (RETR sends the first half of the file, then reports success), "stall_list"
 (LIST opens its data connection and never sends anything) and "foreign_retr" (the data
 connection of RETR comes from 127.0.0.2, as a third host's would; the others as usual),
-"disk_full" (every STOR is refused with 552, as a full disk's server answers) and "read_only"
-(the user may list and download but not change anything: 550 "Not enough privileges").
+"disk_full" (every STOR is refused with 552, as a full disk's server answers), "read_only"
+(the user may list and download but not change anything: 550 "Not enough privileges") and
+"no_rnto" (RNFR is answered, every RNTO refused with 550, as by a receiver that will not
+rename), "long_root_listing" (LIST of the root answers 270,000 entries, about 19 MB) and
+"meet_at_rename" (an RNFR of a name ending in ".~sm" is answered only once two STORs
+of such names have come, from any sessions, or after 10 seconds: two runs' uploads are then
+under way together).
 """
 import json
 import random
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import ActiveDTP, DTPHandler, FTPHandler, ThrottledDTPHandler
-from pyftpdlib.servers import FTPServer
+from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 
 class ReceiverHandler(FTPHandler):
@@ -54,6 +60,42 @@ class StallListHandler(ReceiverHandler):
 class DiskFullHandler(ReceiverHandler):
     def ftp_STOR(self, file, mode='w'):
         self.respond('552 Requested file action aborted: no space left on the disk.')
+
+
+class NoRntoHandler(ReceiverHandler):
+    def ftp_RNTO(self, path):
+        self.respond('550 Rename failed.')
+
+
+class LongRootListingHandler(ReceiverHandler):
+    def ftp_LIST(self, path):
+        if self.fs.fs2ftp(path) != '/':
+            return ReceiverHandler.ftp_LIST(self, path)
+        line = '-rw-r--r--   1 none     none            12345 Mar  5 21:30 Recording%06d.rec\r\n'
+        data = ''.join(line % i for i in range(270000)).encode('ascii')
+        self.push_dtp_data(data, isproducer=False, cmd='LIST')
+        return path
+
+
+class MeetAtRenameHandler(ReceiverHandler):
+    temporary_stors = 0
+
+    def ftp_STOR(self, file, mode='w'):
+        if file.endswith('.~sm'):
+            MeetAtRenameHandler.temporary_stors += 1
+        return ReceiverHandler.ftp_STOR(self, file, mode)
+
+    def ftp_RNFR(self, path):
+        deadline = time.monotonic() + 10
+
+        def answer():
+            if (not path.endswith('.~sm') or MeetAtRenameHandler.temporary_stors >= 2
+                    or time.monotonic() > deadline):
+                ReceiverHandler.ftp_RNFR(self, path)
+            else:
+                self.ioloop.call_later(0.05, answer)
+
+        answer()
 
 
 class DeferredActiveDTP(ActiveDTP):
@@ -97,6 +139,9 @@ HANDLERS = {
     'stall_list': StallListHandler,
     'foreign_retr': ForeignRetrHandler,
     'disk_full': DiskFullHandler,
+    'no_rnto': NoRntoHandler,
+    'meet_at_rename': MeetAtRenameHandler,
+    'long_root_listing': LongRootListingHandler,
 }
 
 
@@ -105,13 +150,13 @@ class SlowDTPHandler(ThrottledDTPHandler):
     write_limit = 256 * 1024
 
 
-def listen(handler):
+def listen(handler, server_class):
     # The program's port field holds four digits at most, so the port is one below 10000.
     ports = list(range(2000, 10000))
     random.shuffle(ports)
     for port in ports[:200]:
         try:
-            return FTPServer(('127.0.0.1', port), handler)
+            return server_class(('127.0.0.1', port), handler)
         except OSError:
             continue
     raise SystemExit('no free port below 10000')
@@ -130,7 +175,10 @@ def main():
     # A refused login is answered at once; a receiver's server does not make the user wait.
     handler.auth_failed_timeout = 0
     handler.timeout = 120
-    server = listen(handler)
+    # Sessions at once each get a thread of their own: the one shared loop leaves an active data
+    # connection unanswered when two sessions ask for one together.
+    server_class = ThreadedFTPServer if settings['mode'] == 'meet_at_rename' else FTPServer
+    server = listen(handler, server_class)
     sys.stdout.write('PORT %d\n' % server.socket.getsockname()[1])
     sys.stdout.flush()
     server.serve_forever()

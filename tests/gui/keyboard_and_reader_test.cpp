@@ -3,7 +3,9 @@
 // layout's order, and the whole example runs with keys alone, each sent to the focused widget.
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -155,7 +157,7 @@ TEST_F(KeyboardAndReaderTest, TheExampleRunsWithKeysAloneInTheLayoutsFocusOrder)
       {[&] { return f.FtpSettings->Showing() && f.ContinueButton->Showing(); },
        [&] {
          Note("ftp settings");
-         for (int i = 0; i < 10; ++i) {
+         for (int i = 0; i < 9; ++i) {
            Press(Qt::Key_Tab);
            ftpOrder.push_back(FocusedName());
          }
@@ -200,7 +202,7 @@ TEST_F(KeyboardAndReaderTest, TheExampleRunsWithKeysAloneInTheLayoutsFocusOrder)
 
   const std::map<std::string, std::string> expected = {
       {"splash", "StartLabel"},         {"script choice", "CfgButton"},
-      {"connection", "ContinueButton"}, {"ftp settings", "ContinueButton"},
+      {"connection", "ContinueButton"}, {"ftp settings", "IPA1"},
       {"question", "YesButton"},        {"abort question", "AYS_No"},
       {"question again", "YesButton"},  {"second question after Tab", "NoButton"},
       {"finished", "CloseButton"},
@@ -209,11 +211,11 @@ TEST_F(KeyboardAndReaderTest, TheExampleRunsWithKeysAloneInTheLayoutsFocusOrder)
   EXPECT_EQ(f.CommsSeln->ItemIndex(), 2);
   EXPECT_EQ(f.ServerName->Text(), "toppy");
   // Tab enters a radio group at its selected item, as arrow keys move within it.
-  const std::vector<std::string> order = {
-      "ServerIDSelnItem0", "IPA1", "IPA2",     "IPA3",     "IPA4",
-      "ServerName",        "port", "Password", "UserName", "ContinueButton"};
+  const std::vector<std::string> order = {"IPA2",       "IPA3",           "IPA4",
+                                          "ServerName", "port",           "Password",
+                                          "UserName",   "ContinueButton", "ServerIDSelnItem0"};
   ASSERT_GE(ftpOrder.size(), order.size());
-  EXPECT_EQ(std::vector<std::string>(ftpOrder.begin(), ftpOrder.begin() + 10), order);
+  EXPECT_EQ(std::vector<std::string>(ftpOrder.begin(), ftpOrder.begin() + 9), order);
   // The two answers: Yes to the first question, No to the second.
   std::vector<std::string> answers;
   for (int i = 0; i < DisplayRun.LogLineCount; ++i) {
@@ -222,4 +224,70 @@ TEST_F(KeyboardAndReaderTest, TheExampleRunsWithKeysAloneInTheLayoutsFocusOrder)
       answers.push_back(line.substr(line.rfind(':')));
   }
   EXPECT_EQ(answers, (std::vector<std::string>{": Yes", ": No"}));
+}
+
+// The FTP screen opens in the first address field with its text selected; Tab into each of the
+// others selects its text too, so typing the numbers one after another replaces the old address.
+// Inside a field digits go in at the caret, at most as many as it has places, and Backspace and
+// Delete close the gap. Return then presses Continue.
+TEST_F(KeyboardAndReaderTest, TheAddressIsTypedFieldByFieldAndReturnContinues) {
+  TMainForm& f = *form;
+  std::vector<std::string> address, edits;
+  auto trimmed = [](const TEdit* field) {
+    std::string text = field->Text();
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  Steps({
+      {[&] { return f.StartLabel->Showing(); }, [&] { f.StartLabel->Click(); }},
+      {[&] { return f.CfgButton->Showing(); }, [&] { f.CfgButton->Click(); }},
+      {[&] { return f.CommsSeln->Showing() && f.ContinueButton->Showing(); },
+       [&] {
+         f.CommsSeln->Choose(2);
+         f.ContinueButton->Click();
+       }},
+      {[&] { return f.FtpSettings->Showing() && f.ContinueButton->Showing(); },
+       [&] {
+         Note("ftp settings");
+         auto* first = static_cast<QLineEdit*>(Focused());
+         focusOnArrival["selected"] = first->selectedText().toStdString();
+         QTest::keyClicks(Focused(), "10");
+         for (const char* part : {"168", "1", "77"}) {
+           Press(Qt::Key_Tab);
+           QTest::keyClicks(Focused(), part);
+         }
+         Press(Qt::Key_Backtab);
+         Press(Qt::Key_Backtab);
+         Press(Qt::Key_Backtab);
+         QTest::keyClicks(Focused(), "192");
+         for (const TEdit* field : {f.IPA1, f.IPA2, f.IPA3, f.IPA4})
+           address.push_back(trimmed(field));
+         // In the port: the caret at the start, Delete, a digit, a letter and more digits.
+         f.port->SetText("  21");
+         for (int i = 0; i < 5; ++i) Press(Qt::Key_Tab);
+         const struct {
+           std::function<void()> keys;
+         } steps[] = {
+             {[&] { Press(Qt::Key_Home); }},
+             {[&] { Press(Qt::Key_Delete); }},
+             {[&] { QTest::keyClicks(Focused(), "8x"); }},
+             {[&] { QTest::keyClicks(Focused(), "099"); }},
+             {[&] { Press(Qt::Key_Backspace); }},
+         };
+         for (const auto& step : steps) {
+           step.keys();
+           edits.push_back(f.port->Text());
+         }
+         Press(Qt::Key_Return);
+       }},
+      {[&] { return f.YesButton->Showing(); }, [&] { f.Close(); }},
+      {[&] { return f.AYS->Showing(); }, [&] { f.AYS_Yes->Click(); }},
+  });
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(focusOnArrival["ftp settings"], "IPA1");
+  EXPECT_EQ(focusOnArrival["selected"], "192");
+  EXPECT_EQ(address, (std::vector<std::string>{"192", "168", "1", "77"}));
+  EXPECT_EQ(edits, (std::vector<std::string>{"  21", "1   ", "81  ", "8091", "801 "}));
+  EXPECT_FALSE(f.FtpSettings->Showing()) << "Return pressed Continue";
 }

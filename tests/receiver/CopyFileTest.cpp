@@ -5,6 +5,7 @@
 #include "ReceiverTestFixture.h"
 #include "receiver/FileActions.h"
 #include "toolkit/LocalFiles.h"
+#include "toolkit/LocalHandles.h"
 #include "toolkit/ProcessExit.h"
 
 namespace fs = std::filesystem;
@@ -383,18 +384,46 @@ TEST_F(CopyFileTest, LocalSidesThatLeadOutsideThePackageAreRefused) {
   EXPECT_FALSE(outside.Exists("Plain.tap"));
 }
 
-// The same names held inside the package copy as before.
-TEST_F(CopyFileTest, LinksAndDotsThatStayInThePackageAreFollowed) {
+// A link is refused even where it leads to a file of the package, in both directions and with
+// either walk (openat2, or openat for each name); ".." that stays in the package is followed.
+TEST_F(CopyFileTest, LinksInThePackageAreRefusedAndDotsThatStayInAreFollowed) {
   UseUsb();
   PackageFile("Files/Real.tap", "real");
   fs::create_directory(package->Path() / "Source");
   fs::create_symlink(package->Path() / "Files/Real.tap", package->Path() / "Source/Linked.tap");
-  fs::create_directories(receiverDisk.Path() / "ProgramFiles");
-  DoCopyFile("Linked.tap to \\ProgramFiles\\");
-  DoCopyFile("Source\\..\\Files\\Real.tap to \\ProgramFiles\\");
-  EXPECT_EQ(receiverDisk.Read("ProgramFiles/Linked.tap"), "real");
-  EXPECT_EQ(receiverDisk.Read("ProgramFiles/Real.tap"), "real");
-  EXPECT_FALSE(ReceiverRun.InstallFailed);
+  fs::create_directory_symlink(package->Path() / "Files", package->Path() / "Inside");
+  fs::create_symlink(package->Path() / "Files/Real.tap", package->Path() / "Pointer.ini");
+  ReceiverFile("ProgramFiles/Guide.ini", "from the receiver");
+  const auto refused = [&](const std::string& argument) {
+    SCOPED_TRACE(argument);
+    ReceiverRun.InstallFailed = false;
+    DisplayRun.LogLineCount = 0;
+    DoCopyFile(argument);
+    EXPECT_EQ(CountStartingWith("Error: Failed to copy "), 1);
+    EXPECT_TRUE(ReceiverRun.InstallFailed);
+  };
+  for (const bool withoutOpenat2 : {false, true}) {
+    SCOPED_TRACE(withoutOpenat2 ? "openat" : "openat2");
+    SetLocalWalkWithoutOpenat2(withoutOpenat2);
+    refused("Linked.tap to \\ProgramFiles\\");
+    refused("Inside\\Real.tap to \\ProgramFiles\\");
+    refused("#:\\ProgramFiles\\Guide.ini to Pointer.ini");
+    fs::create_directory_symlink(package->Path() / "Files", package->Path() / "Destination");
+    refused("#:\\ProgramFiles\\Guide.ini to Guide.ini");
+    fs::remove(package->Path() / "Destination");
+    EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Linked.tap"));
+    EXPECT_FALSE(receiverDisk.Exists("ProgramFiles/Real.tap"));
+    EXPECT_EQ(package->Read("Files/Real.tap"), "real");
+    EXPECT_FALSE(package->Exists("Files/Guide.ini"));
+
+    ReceiverRun.InstallFailed = false;
+    DoCopyFile("Source\\..\\Files\\Real.tap to \\ProgramFiles\\");
+    EXPECT_EQ(receiverDisk.Read("ProgramFiles/Real.tap"), "real");
+    EXPECT_FALSE(ReceiverRun.InstallFailed);
+    fs::remove(receiverDisk.Path() / "ProgramFiles/Real.tap");
+  }
+  SetLocalWalkWithoutOpenat2(false);
+  EXPECT_FALSE(TemporaryFilesLeft());
 }
 
 TEST_F(CopyFileTest, ReceiverToReceiverKeepsTheSourcesName) {

@@ -106,6 +106,28 @@ TEST_F(FolderActionsTest, LocalDeleteAndFoldersOverALink) {
   EXPECT_TRUE(usb->Calls.empty());
 }
 
+// A package whose "Destination" is a link to the user's folder: the local actions refuse it, and
+// the user's files and folders stay.
+TEST_F(FolderActionsTest, LocalActionsNeverPassALinkInThePackage) {
+  UseUsb();
+  ScratchFolder own;
+  own.Write("Notes.txt", "the user's");
+  own.Write("Empty/.keep", "");
+  fs::remove(own.Path() / "Empty/.keep");
+  fs::create_directory_symlink(own.Path(), package->Path() / "Destination");
+  const std::string in = AppDir() + "Destination\\";
+  DoDeleteFile("Notes.txt");
+  DoMkDir("Made");
+  DoRmDir("Empty");
+  EXPECT_TRUE(Logged("Error: Failed to delete \"" + in + "Notes.txt\""));
+  EXPECT_TRUE(Logged("Error: Failed to make directory \"" + in + "Made\""));
+  EXPECT_TRUE(Logged("Error: Failed to delete directory \"" + in + "Empty\""));
+  EXPECT_EQ(own.Read("Notes.txt"), "the user's");
+  EXPECT_FALSE(own.Exists("Made"));
+  EXPECT_TRUE(own.Exists("Empty"));
+  EXPECT_TRUE(ReceiverRun.InstallFailed);
+}
+
 TEST_F(FolderActionsTest, ReceiverFailureWhileDeletingIsReported) {
   TFakeUsbLink& link = UseUsb();
   ReceiverFile("ProgramFiles/Old.tap", "x");

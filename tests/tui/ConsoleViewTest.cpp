@@ -24,19 +24,23 @@ TEST_F(ConsoleTest, PlainOutputGivesTheTitleAndOneLinePerMessage) {
             "First step\nSecond step\n    Some help\nSecond step\n");
 }
 
-TEST_F(ConsoleTest, ATerminalRedrawsTheCurrentMessageInPlace) {
+TEST_F(ConsoleTest, OnATerminalEveryMessageStaysInTheScrollbackWrappedAtBlanks) {
   terminal.OutputTty = true;
+  terminal.Columns = 40;
   Start();
   ShowProgressMsg("First step", true, 0.01);
   terminal.Take();
   ShowProgressMsg("Second step", true, 0.01);
-  // The first line is erased and the second drawn on the same line.
-  EXPECT_EQ(terminal.Take(), "\r\x1b[JSecond step");
-  ShowHelpText("Some help");
-  // Help stays on screen, under the message it belongs to.
-  EXPECT_EQ(terminal.Take(), "\r\x1b[JSecond step\n    Some help\n");
-  ShowProgressMsg("Third step", true, 0.01);
-  EXPECT_EQ(terminal.Take(), "Third step");
+  EXPECT_EQ(terminal.Take(), "Second step\n") << "the first stays above it";
+  ShowHelpText("Some help that runs on for longer than the terminal is wide");
+  EXPECT_EQ(terminal.Take(),
+            "    Some help that runs on for longer\n    than the terminal is wide\n");
+  ShowProgressMsg(
+      "Unable to log onto server - check your firewall is allowing access by Stowmaster", true,
+      0.01);
+  EXPECT_EQ(terminal.Take(),
+            "Unable to log onto server - check your\nfirewall is allowing access by\n"
+            "Stowmaster\n");
 }
 
 TEST_F(ConsoleTest, TheCopyPercentAndTheRunsProgressAreBars) {
@@ -94,30 +98,40 @@ TEST_F(ConsoleTest, PackageTextIsShownAsUtf8WithoutControlSequences) {
   terminal.Take();  // the title
   ShowProgressMsg("Caf\xE9 \x1b]0;owned\x07 ok", true, 0.01);
   Draw();
-  EXPECT_EQ(terminal.Take(), "Caf\xC3\xA9 ]0;owned ok\n");
+  EXPECT_EQ(terminal.Take(), "Caf\xC3\xA9 <0x1B>]0;owned<0x07> ok\n");
 }
 
-TEST_F(ConsoleTest, LiveLinesFitTheTerminalAfterAResize) {
+// The prompt wraps instead of losing its start. After the terminal narrows, the rows to erase
+// are those the old prompt takes at the new width, so none of it is left above the new one.
+TEST_F(ConsoleTest, APromptIsReadWholeAndDrawnAgainWholeAfterAResize) {
   terminal.OutputTty = true;
   Start();
-  ShowProgressMsg(std::string(200, 'm'), true, 0.01);
-  terminal.Columns = 20;
-  terminal.Take();
+  Draw();
+  terminal.Take();  // the title
+  form->CloseButton->Show();
+  Draw();
+  const std::string label = "Press Enter to close Stowmaster (end of input closes the window): ";
+  EXPECT_EQ(terminal.Take(), label);
+  terminal.Columns = 30;
   session->Resized();
-  const std::string redrawn = terminal.Take();
-  EXPECT_EQ(redrawn, "\r\x1b[J" + std::string(19, 'm'));
+  EXPECT_EQ(terminal.Take(), "\r\x1b[2A\x1b[J" + label.substr(0, 29) + "\n" + label.substr(29, 29) +
+                                 "\n" + label.substr(58));
   terminal.Columns = 0;  // a terminal that reports no width
   session->Resized();
-  EXPECT_EQ(terminal.Take(), "\r\x1b[J" + std::string(10, 'm'));
+  const std::string narrowest = terminal.Take();
+  EXPECT_EQ(narrowest.substr(0, 3), "\r\x1b[");
+  EXPECT_NE(narrowest.find("P\nr\ne\ns"), std::string::npos) << "one character a row";
 }
 
-TEST_F(ConsoleTest, FinishLeavesTheLastMessageAndDropsThePrompt) {
+TEST_F(ConsoleTest, FinishLeavesTheMessagesAndDropsThePrompt) {
   terminal.OutputTty = true;
   Start();
+  Draw();
+  terminal.Take();  // the title
   ShowProgressMsg("Completed satisfactorily", true, 5);
   form->CloseButton->Show();
   Draw();
-  terminal.Take();
+  EXPECT_EQ(terminal.Take().rfind("Completed satisfactorily\nPress Enter", 0), 0u);
   session->Finish();
-  EXPECT_EQ(terminal.Take(), "\r\x1b[1A\x1b[JCompleted satisfactorily\n");
+  EXPECT_EQ(terminal.Take(), "\r\x1b[J");
 }

@@ -93,3 +93,59 @@ TEST(TerminalHyperlinks, OnlyTerminalsKnownToTakeThem) {
     EXPECT_EQ(takes, expected) << env.at("TERM");
   }
 }
+
+namespace {
+std::vector<std::string> Rows(const std::string& text, int columns, bool atBlanks, int indent = 0) {
+  std::vector<std::string> rows;
+  for (const TDisplayLine& row : WrapLine(PlainLine(text), columns, atBlanks, indent))
+    rows.push_back(RenderLine(row, false));
+  return rows;
+}
+}  // namespace
+
+TEST(DisplayText, WrapsAtBlanksWithoutCuttingAWord) {
+  using TRows = std::vector<std::string>;
+  const struct {
+    const char* text;
+    int columns;
+    bool atBlanks;
+    int indent;
+    TRows rows;
+  } cases[] = {
+      {"short", 10, true, 0, {"short"}},
+      {"", 10, true, 0, {""}},
+      {"one two three four", 9, true, 0, {"one two", "three", "four"}},
+      {"exactly10 next", 9, true, 0, {"exactly10", "next"}},  // the break on the blank after
+      {"a  b", 2, true, 0, {"a ", "b"}},                      // one blank taken per break
+      {"averyverylongword x", 8, true, 0, {"averyver", "ylongwor", "d x"}},
+      {"one two three four", 9, false, 0, {"one two t", "hree four"}},
+      {"help text that wraps", 12, true, 4, {"help text", "    that", "    wraps"}},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+       3,
+       false,
+       0,
+       {"\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE8\xAA\x9E"}},  // wide characters are not split
+      {"ab", 0, false, 0, {"a", "b"}},                     // no room: a character a row
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Rows(c.text, c.columns, c.atBlanks, c.indent), c.rows)
+        << c.text << " at " << c.columns;
+}
+
+TEST(DisplayText, AWrappedMessageJoinedWithBlanksIsTheMessageAndKeepsItsLinks) {
+  const std::string message =
+      "Unable to log onto server - check your firewall is allowing access by Stowmaster, your "
+      "server is on, and that you entered correct settings, then close Stowmaster and try again";
+  for (int columns : {80, 40, 17}) {
+    std::string joined;
+    for (const std::string& row : Rows(message, columns, true)) {
+      EXPECT_LE(DisplayWidth(row), columns) << row;
+      joined += (joined.empty() ? "" : " ") + row;
+    }
+    EXPECT_EQ(joined, message) << columns;
+  }
+  const TDisplayLine linked{{"see ", ""}, {"http://x.org/a", "http://x.org/a"}, {" now", ""}};
+  const auto rows = WrapLine(linked, 10, true);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(RenderLine(rows[1], true), "\x1b]8;;http://x.org/a\x1b\\http://x.o\x1b]8;;\x1b\\");
+}

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -238,4 +239,71 @@ TEST_F(LinkFailureTest, OverUsbAnUnpluggedReceiverAndAFullDiskAreNamedOnce) {
     EXPECT_THAT(c.Next, ::testing::Contains(found[0].second));
     fs::remove(package.Path() / "Link Run_log.txt");
   }
+}
+
+// Two runs at once, each a package of its own, upload to one server two files whose long names
+// share their first 76 characters, so that a temporary name made from the name alone would be
+// the same for both. The server holds each rename until both uploads have begun.
+TEST_F(InstallOverLinksTest, TwoRunsUploadingLongNamesAtOnceEachKeepTheirOwnBytes) {
+  ScratchFolder journal;
+  TReceiverFtpServer server("meet_at_rename", disk.Path(), journal.Path() / "journal.txt");
+  const std::string common =
+      "Recording of the long evening news with the weather and the "
+      "sport, part one-";
+  ASSERT_EQ(common.size(), 76u);
+  const std::string ftpSettings =
+      "[Comms Settings]\r\nMode=2\r\n[FTP Settings]\r\nIP Field 1=127\r\nIP Field 2=0\r\n"
+      "IP Field 3=0\r\nIP Field 4=1\r\nIDType=0\r\nPort=" +
+      std::to_string(server.Port()) + "\r\nUsername=" + TReceiverFtpServer::kUser +
+      "\r\nPassword=" + TReceiverFtpServer::kPassword +
+      "\r\n[Application Settings]\r\nNoConfigScreens=1\r\n";
+  struct TRun {
+    std::string Name;
+    std::string Content;
+    ScratchFolder Package;
+    std::unique_ptr<TChildProcess> Child;
+  };
+  TRun runs[2];
+  for (int i = 0; i < 2; ++i) {
+    TRun& run = runs[i];
+    run.Name = common + (i == 0 ? "A.ts" : "B.ts");
+    ASSERT_EQ(("\\ProgramFiles\\" + run.Name).size(), 94u) << "the longest path a receiver keeps";
+    run.Content = BinaryContent(600000 + i * 1000);
+    std::reverse(run.Content.begin() + i, run.Content.end());  // no run's bytes are the other's
+    run.Package.Write("Source/" + run.Name, run.Content);
+    run.Package.Write("Stowmaster.ini", ftpSettings);
+    run.Package.Write("Stowmaster.cfg", "Title: Run " + std::to_string(i) +
+                                            "\r\nMsgTime: 0\r\nCopyFile: " + run.Name +
+                                            " to \\ProgramFiles\\\r\n");
+  }
+  for (TRun& run : runs)
+    run.Child = std::make_unique<TChildProcess>(std::vector<std::string>{
+        program.string(), "--console", "--package", run.Package.Path().string()});
+  for (TRun& run : runs) {
+    driven = 0;
+    EXPECT_TRUE(Drive(*run.Child)) << run.Child->Output();
+  }
+  for (TRun& run : runs) {
+    run.Child->Write("\n");
+    EXPECT_EQ(run.Child->Wait(30), 1) << run.Child->Output();
+  }
+
+  for (const TRun& run : runs) {
+    EXPECT_TRUE(ReadFile(disk.Path() / "ProgramFiles" / run.Name) == run.Content) << run.Name;
+    std::ifstream log(run.Package.Path() / ("Run " + std::to_string(&run - runs) + "_log.txt"));
+    const std::string logText(std::istreambuf_iterator<char>(log), {});
+    EXPECT_NE(logText.find("Successfully copied \"" + run.Name + "\""), std::string::npos)
+        << logText << run.Child->Output();
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(disk.Path() / "ProgramFiles"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{runs[0].Name, runs[1].Name}));
+  // The two uploads were under way at the same time.
+  std::string received;
+  for (const std::string& line : server.Journal()) received += line + "\n";
+  const std::size_t firstStor = received.find("STOR ");
+  ASSERT_NE(firstStor, std::string::npos) << received;
+  EXPECT_LT(received.find("STOR ", firstStor + 1), received.find("RNTO ")) << received;
 }

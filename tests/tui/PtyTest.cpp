@@ -49,7 +49,7 @@ termios SlaveSettings(int master) {
 }
 }  // namespace
 
-TEST(PtyTest, RedrawsTheMessageInPlaceReadsThePasswordUnseenAndRestoresTheTerminal) {
+TEST(PtyTest, KeepsEveryMessageReadsThePasswordUnseenAndRestoresTheTerminal) {
   TChildProcess child(
       [] {
         return RunChildWindow([](TMainForm& f) {
@@ -96,9 +96,8 @@ TEST(PtyTest, RedrawsTheMessageInPlaceReadsThePasswordUnseenAndRestoresTheTermin
   const std::size_t first = out.find("First message"), second = out.find("Second message");
   ASSERT_NE(first, std::string::npos);
   ASSERT_NE(second, std::string::npos);
-  const std::string between = out.substr(first, second - first);
-  EXPECT_EQ(between.find('\n'), std::string::npos) << "the second message replaces the first";
-  EXPECT_NE(between.find("\r\x1b[J"), std::string::npos);
+  EXPECT_EQ(out.substr(first, second - first), "First message\r\n")
+      << "each message has a line of its own";
   EXPECT_NE(out.find("10.0.0.9"), std::string::npos) << "other answers are echoed";
 
   const termios after = SlaveSettings(child.Master());

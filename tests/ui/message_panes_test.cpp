@@ -75,6 +75,21 @@ TEST_F(MessagePanesTest, AShownMessageHidesTheHelpAndRemembersThePreviousLine) {
   EXPECT_EQ(DisplayRun.PreviousProgressText, "first");
 }
 
+// Names from the receiver travel byte for byte; a line break or an escape in one must neither
+// forge a log line nor command a terminal where it is shown.
+TEST_F(MessagePanesTest, ControlBytesAreShownAsTokensOnThePanesAndInTheLog) {
+  ShowProgressMsg("Copying \"\x05News.rec\"\nAbout to process line: x", true, -1);
+  ShowHelpText("red\x1b[31m");
+  AddLogLine(
+      "left as \x05"
+      "A.rec");
+  EXPECT_EQ(ProgressText(), "Copying \"<0x05>News.rec\"<0x0A>About to process line: x");
+  EXPECT_EQ(form->HelpLabel->Lines(), (std::vector<std::string>{"", "red<0x1B>[31m"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"Copying \"<0x05>News.rec\"<0x0A>About to process line: x",
+                                      "left as <0x05>A.rec"}));
+}
+
 TEST_F(MessagePanesTest, TheLogKeepsItsFirstLinesAndTheNewestInTheLastSlot) {
   for (int i = 1; i <= 1501; ++i) AddLogLine("line " + std::to_string(i));
   EXPECT_EQ(DisplayRun.LogLineCount, 1500);

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "UsbTestSupport.h"
+#include "util/ReplacementName.h"
 
 namespace fs = std::filesystem;
 
@@ -97,52 +99,74 @@ TEST_F(UsbFileOpsTest, UploadAndDownloadEndWithTheirEvents) {
   EXPECT_EQ(events.Count("AfterCopy"), 2);
 }
 
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 // A receiver keeps the old tail of a file it overwrites. Whatever the component was told of the
 // folder (nothing, or a statement's listing that may be older than the folder), the new file
-// arrives whole and alone, and the next upload still goes through a temporary name.
+// arrives whole, and what others left beside it (the user's own "Game.tap.~sm", a killed run's
+// temporary file) stays as it was.
 TEST_F(UsbFileOpsTest, AnUploadNeverKeepsTheTailOfWhatWasUnderItsNames) {
   struct Case {
     const char* what;
-    const char* staleTemporary;  // a longer file under the temporary name, or none
-    const char* oldTarget;       // a longer file under the target's name, or none
-    TKnownTarget toldTemporary;
+    const char* oldTarget;  // a longer file under the target's name, or none
     TKnownTarget toldTarget;
   };
   const Case cases[] = {
-      {"left by an earlier upload, found by looking", "oooooooooooo", nullptr,
-       TKnownTarget::kUnknown, TKnownTarget::kUnknown},
-      {"left by an earlier upload, known from the listing", "oooooooooooo", nullptr,
-       TKnownTarget::kFile, TKnownTarget::kAbsent},
-      {"replacing a file the listing showed", nullptr, "oooooooooooo", TKnownTarget::kAbsent,
-       TKnownTarget::kFile},
-      {"a file another client put there after the listing", nullptr, "oooooooooooo",
-       TKnownTarget::kAbsent, TKnownTarget::kAbsent},
+      {"nothing known, nothing there", nullptr, TKnownTarget::kUnknown},
+      {"replacing a file found by looking", "oooooooooooo", TKnownTarget::kUnknown},
+      {"replacing a file the listing showed", "oooooooooooo", TKnownTarget::kFile},
+      {"a file another client put there after the listing", "oooooooooooo", TKnownTarget::kAbsent},
   };
+  const std::set<std::string> others = {"Game.tap.~sm", "Game.tap.Left01.~sm"};
+  for (const std::string& other : others) std::ofstream(OnDisk("ProgramFiles/" + other)) << other;
   const fs::path source = package->Write("Game.tap", "new");
   auto r = ConnectedReceiver();
   int copies = 0;
-  for (const auto& [what, staleTemporary, oldTarget, toldTemporary, toldTarget] : cases) {
+  for (const auto& [what, oldTarget, toldTarget] : cases) {
     SCOPED_TRACE(what);
     fs::remove(OnDisk("ProgramFiles/Game.tap"));
-    if (staleTemporary) std::ofstream(OnDisk("ProgramFiles/Game.tap.~sm")) << staleTemporary;
     if (oldTarget) std::ofstream(OnDisk("ProgramFiles/Game.tap")) << oldTarget;
-    const TKnownTarget temporaryKind = toldTemporary, targetKind = toldTarget;
+    const TKnownTarget targetKind = toldTarget;
     r->KnowUploadEntries([=](const std::string& path) {
-      return path.find(".~sm") != std::string::npos ? temporaryKind : targetKind;
+      if (path == "\\ProgramFiles\\Game.tap") return targetKind;
+      return targetKind == TKnownTarget::kUnknown ? TKnownTarget::kUnknown : TKnownTarget::kAbsent;
     });
     ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Game.tap"));
     WaitFor([&] { return events.Count("AfterCopy") + events.Count("CopyFailed") > copies; });
     ++copies;
     EXPECT_FALSE(events.Has("CopyFailed"));
     EXPECT_EQ(ReadAll(OnDisk("ProgramFiles/Game.tap")), "new");
-    EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Game.tap.~sm")));
+    std::set<std::string> expected = others;
+    expected.insert("Game.tap");
+    EXPECT_EQ(NamesIn(OnDisk("ProgramFiles")), expected);
+    for (const std::string& other : others)
+      EXPECT_EQ(ReadAll(OnDisk("ProgramFiles/" + other)), other);
   }
-  // Cut off at its rename, an upload through a temporary name leaves the whole file there.
-  sim.SetFault("remove-at-rename");
-  ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Other.tap"));
-  WaitFor([&] { return events.Count("AfterCopy") + events.Count("CopyFailed") > copies; });
-  EXPECT_EQ(ReadAll(OnDisk("ProgramFiles/Other.tap.~sm")), "new");
-  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Other.tap")));
+}
+
+// A name the listing shows taken is passed over, and the upload goes under one it does not.
+TEST_F(UsbFileOpsTest, ATemporaryNameTheListingShowsTakenIsPassedOver) {
+  const fs::path source = package->Write("Game.tap", "new");
+  auto r = ConnectedReceiver();
+  std::vector<std::string> asked;
+  r->KnowUploadEntries([&](const std::string& path) {
+    if (path == "\\ProgramFiles\\Game.tap") return TKnownTarget::kAbsent;
+    asked.push_back(path);
+    return asked.size() < 3 ? TKnownTarget::kFile : TKnownTarget::kAbsent;
+  });
+  ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Game.tap"));
+  WaitFor([&] { return events.Has("AfterCopy") || events.Has("CopyFailed"); });
+  EXPECT_TRUE(events.Has("AfterCopy"));
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), 3u) << "three names drawn";
+  for (const std::string& name : asked)
+    EXPECT_TRUE(IsReplacementNameOf(name, "\\ProgramFiles\\Game.tap")) << name;
+  EXPECT_EQ(ReadAll(OnDisk("ProgramFiles/Game.tap")), "new");
 }
 
 TEST_F(UsbFileOpsTest, CopiesNeedExactlyOneReceiverSideAndAReceiver) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "UsbTestSupport.h"
+#include "util/ReplacementName.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,14 @@ std::set<std::string> Names(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder))
     names.insert(entry.path().filename().string());
   return names;
+}
+
+// The temporary files of uploads to the target beside it.
+std::set<std::string> TemporariesOf(const fs::path& folder, const std::string& target) {
+  std::set<std::string> found;
+  for (const std::string& name : Names(folder))
+    if (IsReplacementNameOf(name, target)) found.insert(name);
+  return found;
 }
 
 const std::string kOld(400000, 'o');
@@ -75,7 +84,8 @@ TEST_P(UsbCutUploadTest, LeavesTheOldFileByteForByte) {
   WaitFor([&] { return events.Has("CopyFailed"); });
   EXPECT_FALSE(events.Has("AfterCopy"));
   EXPECT_EQ(ReadAll(OnDisk("ProgramFiles/Game.tap")), kOld);
-  EXPECT_EQ(fs::exists(OnDisk("ProgramFiles/Game.tap.~sm")), !GetParam().TemporaryRemoved);
+  EXPECT_EQ(TemporariesOf(OnDisk("ProgramFiles"), "Game.tap").size(),
+            GetParam().TemporaryRemoved ? 0u : 1u);
   EXPECT_EQ(r->LeftUnderTemporaryName(), "") << "no whole new file is anywhere";
 }
 
@@ -94,8 +104,10 @@ TEST_F(UsbReplaceTest, ACutBetweenDeleteAndRenameNamesTheWholeNewFile) {
   sim.SetFault("remove-at-rename");
   Upload(*r);
   EXPECT_TRUE(events.Has("CopyFailed"));
-  EXPECT_EQ(r->LeftUnderTemporaryName(), "\\ProgramFiles\\Game.tap.~sm");
-  EXPECT_EQ(ReadAll(OnDisk("ProgramFiles/Game.tap.~sm")), kNew);
+  const auto left = TemporariesOf(OnDisk("ProgramFiles"), "Game.tap");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(r->LeftUnderTemporaryName(), "\\ProgramFiles\\" + *left.begin());
+  EXPECT_EQ(ReadAll(OnDisk("ProgramFiles/" + *left.begin())), kNew);
 }
 
 TEST_F(UsbReplaceTest, FreeSpaceIsTheReceiversFigure) {
@@ -114,23 +126,26 @@ class UsbScriptedReplaceTest : public TRunTest {
     r = script.MakeReceiver();
     events.Attach(*r);
     source = package->Write("Game.tap", "new");
-    QueueListing({});  // nothing left under the temporary name by an earlier upload
+    QueueListing({});  // no file under the drawn temporary name
     ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Game.tap"));
-    ASSERT_EQ(script.uploads, std::vector<std::string>{kTemporary});
+    ASSERT_EQ(script.uploads.size(), 1u);
+    temporary = script.uploads.front();
+    ASSERT_TRUE(IsReplacementNameOf(temporary, kTarget)) << temporary;
+    temporaryName = temporary.substr(std::string("\\ProgramFiles\\").size());
   }
   void TearDown() override {
     r.reset();
     script.Reset();
     TRunTest::TearDown();
   }
-  void EndTransfer() {
+  void EndTransfer(bool transferred = true) {
     TWindowMessage end{STOWMASTER_WM_COMMAND, WindowItem::kFileSend, {}, false};
-    end.Data.lParam = STOWMASTER_TRANSFER_SUCCESS;
+    end.Data.lParam = transferred ? STOWMASTER_TRANSFER_SUCCESS : 0;
     r->WindowProc(end);
   }
-  void QueueListing(std::initializer_list<const char*> names) {
+  void QueueListing(const std::vector<std::string>& names) {
     std::vector<TScriptedReceiver::TEntry> entries;
-    for (const char* name : names) entries.push_back({name});
+    for (const std::string& name : names) entries.push_back({name});
     script.QueueListing(entries);
   }
   int Sent(uint32_t command) const {
@@ -138,16 +153,24 @@ class UsbScriptedReplaceTest : public TRunTest {
     for (const auto& s : script.sent) count += s.Command == command;
     return count;
   }
+  std::vector<std::string> Deleted() const {
+    std::vector<std::string> paths;
+    for (const auto& s : script.sent)
+      if (s.Command == UsbCommand::kDeleteRequest) paths.push_back(PayloadText(s.Payload));
+    return paths;
+  }
 
-  static constexpr const char* kTemporary = "\\ProgramFiles\\Game.tap.~sm";
+  static constexpr const char* kTarget = "\\ProgramFiles\\Game.tap";
   TScriptedReceiver& script = TScriptedReceiver::Current();
   std::shared_ptr<TTopfieldReceiver> r;
   fs::path source;
+  std::string temporary;
+  std::string temporaryName;
   TEventLog events;
 };
 
 TEST_F(UsbScriptedReplaceTest, DeletesTheOldFileThenRenames) {
-  QueueListing({"Game.tap", "Game.tap.~sm"});
+  QueueListing({"Game.tap", temporaryName});
   script.Queue(script.Packet(UsbCommand::kReplyOk));  // delete
   script.Queue(script.Packet(UsbCommand::kReplyOk));  // rename
   EndTransfer();
@@ -155,8 +178,8 @@ TEST_F(UsbScriptedReplaceTest, DeletesTheOldFileThenRenames) {
   ASSERT_EQ(Sent(UsbCommand::kRenameRequest), 1);
   const auto& rename = script.sent.back();
   EXPECT_EQ(rename.Command, UsbCommand::kRenameRequest);
-  const std::string from = kTemporary;
-  const std::string to = "\\ProgramFiles\\Game.tap";
+  const std::string from = temporary;
+  const std::string to = kTarget;
   std::vector<uint8_t> payload{0, static_cast<uint8_t>(from.size() + 1)};
   payload.insert(payload.end(), from.begin(), from.end());
   payload.push_back(0);
@@ -168,7 +191,7 @@ TEST_F(UsbScriptedReplaceTest, DeletesTheOldFileThenRenames) {
 
 // The rename happened but its answer was lost: the folder shows it, and it is not sent again.
 TEST_F(UsbScriptedReplaceTest, ALostRenameAnswerIsLookedUpNotResent) {
-  QueueListing({"Game.tap", "Game.tap.~sm"});
+  QueueListing({"Game.tap", temporaryName});
   script.Queue(script.Packet(UsbCommand::kReplyOk));  // delete
   script.Queue({0x01, 0x02});                         // the rename's answer, spoiled
   QueueListing({"Game.tap"});                         // no temporary file any more
@@ -179,47 +202,69 @@ TEST_F(UsbScriptedReplaceTest, ALostRenameAnswerIsLookedUpNotResent) {
   EXPECT_EQ(r->LeftUnderTemporaryName(), "");
 }
 
-TEST_F(UsbScriptedReplaceTest, ARefusedRenameFallsBackToThePlainUploadFromThenOn) {
-  QueueListing({"Game.tap", "Game.tap.~sm"});
+// A receiver that refuses the rename after the old file went: the file goes up again under the
+// target's name, and the temporary file, the whole new file all along, goes only after that.
+TEST_F(UsbScriptedReplaceTest, ARefusedRenameSendsThePlainUploadBeforeDroppingTheTemporary) {
+  QueueListing({"Game.tap", temporaryName});
   script.Queue(script.Packet(UsbCommand::kReplyOk));             // delete
   script.Queue(script.Packet(UsbCommand::kFail, {0, 0, 0, 2}));  // rename: unknown command
-  QueueListing({"Game.tap.~sm"});
-  script.Queue(script.Packet(UsbCommand::kReplyOk));  // the temporary file's delete
+  QueueListing({temporaryName});  // the target's name is clear for the plain upload
   EndTransfer();
   EXPECT_FALSE(events.Has("AfterCopy")) << "the plain upload is still to come";
   EXPECT_TRUE(r->TransferRunning());
-  EXPECT_EQ(script.uploads, (std::vector<std::string>{kTemporary, "\\ProgramFiles\\Game.tap"}));
-  EXPECT_EQ(PayloadText(script.sent.back().Payload), kTemporary) << "deleted";
+  EXPECT_EQ(script.uploads, (std::vector<std::string>{temporary, kTarget}));
+  EXPECT_EQ(Deleted(), std::vector<std::string>{kTarget}) << "the temporary file stays meanwhile";
+
+  QueueListing({"Game.tap", temporaryName});
+  script.Queue(script.Packet(UsbCommand::kReplyOk));  // the temporary file's delete
   EndTransfer();
   EXPECT_TRUE(events.Has("AfterCopy"));
+  EXPECT_EQ(Deleted(), (std::vector<std::string>{kTarget, temporary}));
+  EXPECT_EQ(r->LeftUnderTemporaryName(), "");
 
-  QueueListing({"Game.tap"});  // no file of the plain upload's name to remove first
+  // The next upload still goes through a temporary name.
+  QueueListing({"Game.tap"});
   ASSERT_TRUE(r->CopyFile(source.string(), "#:\\ProgramFiles\\Other.tap"));
-  EXPECT_EQ(script.uploads.back(), "\\ProgramFiles\\Other.tap");
+  EXPECT_TRUE(IsReplacementNameOf(script.uploads.back(), "\\ProgramFiles\\Other.tap"))
+      << script.uploads.back();
+}
+
+// When the plain upload fails too, the whole new file stays under its temporary name, and the
+// component says where.
+TEST_F(UsbScriptedReplaceTest, APlainUploadThatFailsLeavesTheTemporaryNamed) {
+  QueueListing({"Game.tap", temporaryName});
+  script.Queue(script.Packet(UsbCommand::kReplyOk));             // delete
+  script.Queue(script.Packet(UsbCommand::kFail, {0, 0, 0, 2}));  // rename refused
+  QueueListing({temporaryName});
+  EndTransfer();
+  ASSERT_TRUE(r->TransferRunning());
+  EndTransfer(false);
+  EXPECT_TRUE(events.Has("CopyFailed"));
+  EXPECT_EQ(Deleted(), std::vector<std::string>{kTarget});
+  EXPECT_EQ(r->LeftUnderTemporaryName(), temporary);
 }
 
 TEST_F(UsbScriptedReplaceTest, AnOldFileThatStaysKeepsItsPlace) {
-  QueueListing({"Game.tap", "Game.tap.~sm"});
+  QueueListing({"Game.tap", temporaryName});
   // Every delete is refused, and the folder still shows the old file.
   for (int i = 0; i < 4; ++i) script.Queue(script.Packet(UsbCommand::kFail, {0, 0, 0, 6}));
-  QueueListing({"Game.tap", "Game.tap.~sm"});
-  QueueListing({"Game.tap", "Game.tap.~sm"});
+  QueueListing({"Game.tap", temporaryName});
+  QueueListing({"Game.tap", temporaryName});
   script.Queue(script.Packet(UsbCommand::kReplyOk));  // the temporary file's delete
   EndTransfer();
   EXPECT_TRUE(events.Has("CopyFailed"));
   EXPECT_EQ(Sent(UsbCommand::kRenameRequest), 0);
-  EXPECT_EQ(PayloadText(script.sent.back().Payload), kTemporary);
+  EXPECT_EQ(PayloadText(script.sent.back().Payload), temporary);
   EXPECT_EQ(r->LeftUnderTemporaryName(), "");
 }
 
 TEST_F(UsbScriptedReplaceTest, AFolderOfTheTargetsNameIsNeverDeleted) {
   script.QueueListing({{"Game.tap", 1}});
-  QueueListing({"Game.tap.~sm"});
+  QueueListing({temporaryName});
   script.Queue(script.Packet(UsbCommand::kReplyOk));
   EndTransfer();
   EXPECT_TRUE(events.Has("CopyFailed"));
-  EXPECT_EQ(Sent(UsbCommand::kDeleteRequest), 1);
-  EXPECT_EQ(PayloadText(script.sent.back().Payload), kTemporary);
+  EXPECT_EQ(Deleted(), std::vector<std::string>{temporary});
 }
 
 }  // namespace

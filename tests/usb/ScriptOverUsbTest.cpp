@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "UsbTestSupport.h"
 #include "UserConfig.h"
@@ -15,10 +16,18 @@
 #include "receiver/UsbLinkOps.h"
 #include "ui/MainForm.h"
 #include "usb/EventHandler.h"
+#include "util/ReplacementName.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
 
 const char* const kParked =
     "Unable to find Toppy - check Toppy is on, USB cable connected, and ALTAIR has been closed";
@@ -181,7 +190,8 @@ TEST_F(UsbScriptTest, AFileThatCannotFitIsNotStarted) {
   EXPECT_TRUE(Logged("Copying \"Huge.tap\" to \"#:\\ProgramFiles\\Huge.tap\""));
   EXPECT_TRUE(Logged("Error: Failed to copy \"Huge.tap\" to \"#:\\ProgramFiles\\Huge.tap\""));
   EXPECT_EQ(Read(OnDisk("ProgramFiles/Huge.tap")), kGoodOld);
-  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Huge.tap.~sm")));
+  EXPECT_EQ(NamesIn(OnDisk("ProgramFiles")),
+            (std::set<std::string>{"C1.tap", "C2.tap", "Huge.tap"}));
   // What was known to be left is close to each of these: the receiver is asked again each time,
   // and the simulator's disk still has its 64 KiB.
   EXPECT_TRUE(Logged("Successfully copied \"C1.tap\" to \"#:\\ProgramFiles\\C1.tap\""));
@@ -189,16 +199,24 @@ TEST_F(UsbScriptTest, AFileThatCannotFitIsNotStarted) {
   EXPECT_EQ(Read(OnDisk("ProgramFiles/C2.tap")), std::string(40000, '2'));
 }
 
-TEST_F(UsbScriptTest, AReceiverThatWillNotRenameIsServedAsBefore) {
+// A receiver that refuses the rename after the old file was deleted: the file goes up again
+// under its own name, and the copy ends well with nothing left beside it, this one and the next.
+TEST_F(UsbScriptTest, ARefusedRenameAfterTheDeleteStillEndsWhole) {
   PackageFile("Source/A.tap", "new and short");
+  PackageFile("Source/B.tap", "another");
   std::ofstream(OnDisk("ProgramFiles/A.tap")) << "an older and much longer file";
+  std::ofstream(OnDisk("ProgramFiles/B.tap")) << "an older and much longer file";
   ASSERT_TRUE(sim.Plug());
   sim.SetFault("refuse-rename");
-  Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
+  Run("CopyFile: A.tap to \\ProgramFiles\\\r\nCopyFile: B.tap to \\ProgramFiles\\\r\n");
   SCOPED_TRACE(Dump());
   EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\A.tap\""));
+  EXPECT_TRUE(Logged("Successfully copied \"B.tap\" to \"#:\\ProgramFiles\\B.tap\""));
   EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap")), "new and short");
-  EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/A.tap.~sm")));
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/B.tap")), "another");
+  EXPECT_EQ(NamesIn(OnDisk("ProgramFiles")), (std::set<std::string>{"A.tap", "B.tap"}));
+  for (const auto& line : Log())
+    EXPECT_EQ(line.find("was left on the receiver"), std::string::npos);
   EXPECT_EQ(Outcome(), "All done");
 }
 
@@ -211,14 +229,18 @@ TEST_F(UsbScriptTest, ACutBeforeTheRenameNamesTheWholeNewFile) {
   sim.SetFault("remove-at-rename");
   Run("CopyFile: A.tap to \\ProgramFiles\\\r\n");
   SCOPED_TRACE(Dump());
+  const std::set<std::string> names = NamesIn(OnDisk("ProgramFiles"));
+  ASSERT_EQ(names.size(), 1u);
+  const std::string left = *names.begin();
+  EXPECT_TRUE(IsReplacementNameOf(left, "A.tap")) << left;
   const auto log = Log();
   const auto failed = std::find(log.begin(), log.end(),
                                 "Failure during copy of \"A.tap\" to \"#:\\ProgramFiles\\A.tap\"");
   ASSERT_NE(failed, log.end());
   ASSERT_NE(failed + 1, log.end());
   EXPECT_EQ(failed[1],
-            "The complete new file was left on the receiver as \"#:\\ProgramFiles\\A.tap.~sm\"");
-  EXPECT_EQ(Read(OnDisk("ProgramFiles/A.tap.~sm")), "new");
+            "The complete new file was left on the receiver as \"#:\\ProgramFiles\\" + left + "\"");
+  EXPECT_EQ(Read(OnDisk("ProgramFiles/" + left)), "new");
 }
 
 TEST_F(UsbScriptTest, AParkedRunResumesWhenTheReceiverIsPluggedIn) {
@@ -426,6 +448,8 @@ TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {
   });
   script.Queue(script.Packet(UsbCommand::kReplyOk));  // turbo at connect
   script.QueueListing({{"ProgramFiles", 1}});         // the check
+  // The free space, asked once the link answers: 1 GiB of 2 GiB, high byte first.
+  script.Queue(script.Packet(UsbCommand::kDiskSizeReply, {0, 0x20, 0, 0, 0, 0x10, 0, 0}));
   script.QueueListing({{"Bad.tap", 2, 0, 60369, 25, 0, 0}});
   Run("DeleteFile: \\ProgramFiles\\Bad.tap\r\n"
       "ShowMessage: still running\r\n");

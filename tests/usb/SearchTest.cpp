@@ -122,12 +122,11 @@ TEST_F(UsbSearchTest, NamesStopAtNulOrAt94BytesAndKeepEightBitBytes) {
             (std::vector<std::string>{std::string(94, 'n'), "Sh", eightBit}));
 }
 
-// A name goes to the log and the screen: a line break or an escape in it must not forge a log
-// line or command the terminal.
-TEST_F(UsbSearchTest, ControlBytesInANameAreShownAsTokens) {
-  EXPECT_EQ(
-      Names({{"evil\nAbout to process line: x"}, {"red\x1b[31m\x05.tap"}}, "\\*", 63),
-      (std::vector<std::string>{"evil<0x0A>About to process line: x", "red<0x1B>[31m<0x05>.tap"}));
+// A later request must name the entry as the receiver has it (a recording begins with 0x05);
+// only messages and the log show control bytes as tokens.
+TEST_F(UsbSearchTest, ControlBytesInANameAreKeptByteForByte) {
+  EXPECT_EQ(Names({{"evil\nAbout to process line: x"}, {"\x05red\x1b[31m.rec"}}, "\\*", 63),
+            (std::vector<std::string>{"evil\nAbout to process line: x", "\x05red\x1b[31m.rec"}));
 }
 
 TEST_F(UsbSearchTest, AnImpossibleEntryTimeRaisesAndNoDateGivesZero) {

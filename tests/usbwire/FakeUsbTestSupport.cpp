@@ -27,6 +27,10 @@ void TFakeUsbTest::SetUp() {
   // Read by the library copy and by the fake as they load below.
   setenv("STOWMASTER_USB_TIMEOUT_PERCENT", std::to_string(timeoutPercent_).c_str(), 1);
   TRunTest::SetUp();
+  // Never the machine's own /tmp/puppy: tests run side by side, and a user's tool may hold it.
+  lockFolder_ = std::make_unique<ScratchFolder>();
+  lockPath = lockFolder_->Path() / "puppy";
+  setenv("STOWMASTER_USB_LOCK", lockPath.c_str(), 1);
   loop.SetRealGrace(60);
   ReceiverRun.AppDir = package->Path().string() + "/";
   disk = package->Path() / "disk";
@@ -65,6 +69,8 @@ void TFakeUsbTest::TearDown() {
   TRunTest::TearDown();
   unsetenv(kUsbLibraryVariable);
   unsetenv("STOWMASTER_USB_TIMEOUT_PERCENT");
+  unsetenv("STOWMASTER_USB_LOCK");
+  lockFolder_.reset();
 }
 
 void TFakeUsbTest::Run(const std::string& script) {

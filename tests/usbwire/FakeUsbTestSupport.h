@@ -44,8 +44,11 @@ class TFakeUsbTest : public TRunTest {
   static std::string Pattern(size_t size, unsigned seed);
 
   std::filesystem::path disk;
+  // The field's shared lock of this test's library (STOWMASTER_USB_LOCK), in a folder of its own.
+  std::filesystem::path lockPath;
   TFakeUsbControl fake;
 
  private:
   int timeoutPercent_;
+  std::unique_ptr<ScratchFolder> lockFolder_;
 };

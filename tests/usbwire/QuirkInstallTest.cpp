@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuirkCase{"packets-512", Start::kAtOnce}, QuirkCase{"split-reply", Start::kAtOnce},
         QuirkCase{"bad-check-once", Start::kAtOnce}, QuirkCase{"no-turbo", Start::kAtOnce},
         QuirkCase{"rename-refused", Start::kAtOnce},
+        QuirkCase{"first-cancel-fails", Start::kAtOnce}, QuirkCase{"late-reply", Start::kAtOnce},
         QuirkCase{"access-denied", Start::kAfterTheCauseIsRemoved, "udev"},
         QuirkCase{"busy", Start::kAfterTheCauseIsRemoved, "close the other program"}),
     [](const auto& info) {
@@ -147,6 +148,41 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace(name.begin(), name.end(), '-', '_');
       return name;
     });
+
+// A file whose one data packet would be a transfer of 64 or 1024 bytes goes in that one packet,
+// padded, behind a full-speed port where such a transfer never ends.
+class PaddedDataTest : public TFakeUsbTest {};
+
+TEST_F(PaddedDataTest, APacketOfAMultipleOf64IsPaddedNotSplit) {
+  PackageFile("Source/C.tap", Pattern(48, 5));
+  PackageFile("Source/B.tap", Pattern(1008, 2));
+  ASSERT_TRUE(fake.SetQuirk("packets-64"));
+  ASSERT_TRUE(fake.Plug());
+  Run("CopyFile: C.tap to \\ProgramFiles\\\r\nCopyFile: B.tap to \\ProgramFiles\\\r\n");
+  EXPECT_TRUE(Holds(OnDisk("ProgramFiles/C.tap"), Pattern(48, 5)));
+  EXPECT_TRUE(Holds(OnDisk("ProgramFiles/B.tap"), Pattern(1008, 2)));
+  EXPECT_EQ(fake.Count(0x100A), 2) << "one data packet for each file";
+  EXPECT_EQ(ViolationText(), "");
+}
+
+// Listing replies of 28 and 220 entries are 3,200 and 25,088 bytes long, multiples of 64 and 512;
+// a receiver that ends them with no zero-length packet leaves the read to its time-out, and the
+// reply in hand is still the answer.
+class ReplySizeTest : public TFakeUsbTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReplySizeTest, AReplyOfAMultipleOf64BytesIsKept) {
+  const int entries = GetParam();
+  for (int i = 0; i < entries; ++i)
+    DiskFile("ProgramFiles/Sub/File" + std::to_string(1000 + i) + ".tap", std::to_string(i));
+  ASSERT_TRUE(fake.SetQuirk("replies-without-end"));
+  ASSERT_TRUE(fake.Plug());
+  Run("CopyFile: #:\\ProgramFiles\\Sub\\File1005.tap to Back.tap\r\n");
+  EXPECT_EQ(Read(package->Path() / "Back.tap"), "5");
+  EXPECT_EQ(Outcome(), "All done");
+  EXPECT_EQ(ViolationText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ReplySizeTest, ::testing::Values(28, 220));
 
 // An empty file is stored by a file start and a file end with no data between, and comes back
 // down as an empty file.

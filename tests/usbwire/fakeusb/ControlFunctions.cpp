@@ -1,10 +1,26 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "FakeDevice.h"
 #include "fakeusb_control.h"
 
 using fakeusb::FakeDevice;
+
+namespace {
+
+// A program that loads this copy of the library by itself (a benchmark starts the built program
+// with it) names the receiver's disk in STOWMASTER_FAKEUSB_DISK: the receiver is then attached
+// from the start.
+struct TSetUpFromEnvironment {
+  TSetUpFromEnvironment() {
+    const char* disk = std::getenv("STOWMASTER_FAKEUSB_DISK");
+    if (disk == nullptr || *disk == '\0') return;
+    if (FakeDevice::Instance().SetDisk(disk)) FakeDevice::Instance().Plug();
+  }
+} setUpFromEnvironment;
+
+}  // namespace
 
 extern "C" {
 
@@ -26,6 +42,14 @@ int FakeUsbPlug(void) {
 
 void FakeUsbUnplug(void) {
   FakeDevice::Instance().Unplug();
+}
+
+void FakeUsbSetOtherReceivers(int count) {
+  FakeDevice::Instance().SetOtherReceivers(count);
+}
+
+void FakeUsbRestartAfter(uint32_t command, int occurrence, int returnMs) {
+  FakeDevice::Instance().RestartAfter(command, occurrence, returnMs);
 }
 
 int FakeUsbViolations(char* buffer, size_t size) {

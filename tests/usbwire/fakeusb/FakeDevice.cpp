@@ -62,6 +62,10 @@ void FakeDevice::SetCapacityKiB(uint64_t kib) {
 
 bool FakeDevice::Plug() {
   std::lock_guard lock(mutex_);
+  return PlugLocked();
+}
+
+bool FakeDevice::PlugLocked() {
   if (disk_.Folder().empty()) return false;
   if (plugged_) return true;
   const uint8_t address = generations_.empty() ? 5 : generations_.back().address + 1;
@@ -84,7 +88,28 @@ bool FakeDevice::Plug() {
 
 void FakeDevice::Unplug() {
   std::lock_guard lock(mutex_);
+  returnAt_.reset();
   UnplugLocked();
+}
+
+void FakeDevice::RestartAfter(uint32_t command, int occurrence, int returnMs) {
+  std::lock_guard lock(mutex_);
+  restartCommand_ = occurrence > 0 ? command : 0;
+  restartCountdown_ = occurrence;
+  restartReturnMs_ = returnMs;
+}
+
+void FakeDevice::SetOtherReceivers(int count) {
+  std::lock_guard lock(mutex_);
+  others_.clear();
+  for (int i = 0; i < count; ++i) others_.push_back(libusb_device{static_cast<uint8_t>(100 + i)});
+}
+
+// A restarted receiver comes back by itself, as a new device.
+void FakeDevice::ReturnWhenDue() {
+  if (!returnAt_ || Clock::now() < *returnAt_) return;
+  returnAt_.reset();
+  PlugLocked();
 }
 
 void FakeDevice::UnplugLocked() {
@@ -123,8 +148,11 @@ int FakeDevice::Count(uint32_t command) {
 
 std::vector<libusb_device*> FakeDevice::Devices() {
   std::lock_guard lock(mutex_);
-  if (!plugged_) return {};
-  return {&generations_.back()};
+  ReturnWhenDue();
+  std::vector<libusb_device*> devices;
+  if (plugged_) devices.push_back(&generations_.back());
+  for (libusb_device& other : others_) devices.push_back(&other);
+  return devices;
 }
 
 bool FakeDevice::IsCurrent(libusb_device* device) {
@@ -275,7 +303,8 @@ int FakeDevice::Write(std::unique_lock<std::mutex>&, const unsigned char* data, 
     Violate(why);
     return 0;
   }
-  if (!replies_.empty()) {
+  // A reply the receiver has not sent yet (a late one) is not the PC's to wait for.
+  if (!replies_.empty() && replies_.front().ready <= Clock::now()) {
     Violate("request " + HexCode(packet.command) + " sent while the reply " +
             HexCode(replies_.front().command) + " is unread");
   }
@@ -299,6 +328,16 @@ int FakeDevice::Write(std::unique_lock<std::mutex>&, const unsigned char* data, 
   }
   ++counts_[packet.command];
   Queue(protocol_.Handle(packet));
+  if (restartCommand_ != 0 && packet.command == restartCommand_ && --restartCountdown_ == 0) {
+    // Carried out, and then the receiver restarts before its answer goes out.
+    restartCommand_ = 0;
+    UnplugLocked();
+    if (restartReturnMs_ >= 0)
+      returnAt_ = Clock::now() +
+                  std::chrono::duration_cast<Clock::duration>(
+                      std::chrono::duration<double, std::milli>(restartReturnMs_ * TimeScale()));
+    return 0;
+  }
   if (quirk_ == Quirk::kStallIn && protocol_.TakeListingAsked()) stallInArmed_ = true;
   return 0;
 }
@@ -331,6 +370,13 @@ int FakeDevice::Read(std::unique_lock<std::mutex>& lock, unsigned char* data, in
     changed_.wait_until(lock, wake);
   }
   Reply& reply = replies_.front();
+  bool timedOut = false;
+  if (quirk_ == Quirk::kRepliesWithoutEnd && reply.sent == 0 && reply.bytes.size() % 64 == 0) {
+    // The transfer is not ended by a short packet: the host's read runs to its time-out.
+    while (plugged_ && Clock::now() < deadline) changed_.wait_until(lock, deadline);
+    if (!plugged_) return LIBUSB_ERROR_NO_DEVICE;
+    timedOut = true;
+  }
   size_t count = reply.bytes.size() - reply.sent;
   if (quirk_ == Quirk::kSplitReply && reply.sent == 0 && count > 64) count = 64;
   const size_t capacity = length > 0 ? static_cast<size_t>(length) : 0;
@@ -339,6 +385,7 @@ int FakeDevice::Read(std::unique_lock<std::mutex>& lock, unsigned char* data, in
   *transferred = static_cast<int>(stored);
   reply.sent += count;
   if (reply.sent >= reply.bytes.size()) replies_.pop_front();
+  if (timedOut) return LIBUSB_ERROR_TIMEOUT;
   return stored < count ? LIBUSB_ERROR_OVERFLOW : 0;
 }
 
@@ -380,6 +427,7 @@ void FakeDevice::HandleEvents(std::chrono::microseconds limit) {
   {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, limit, [this] { return !events_.empty() || interrupted_; });
+    ReturnWhenDue();
     interrupted_ = false;
     events.swap(events_);
     callbacks = callbacks_;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,13 @@ class FakeDevice {
   void SetCapacityKiB(uint64_t kib);
   bool Plug();
   void Unplug();
+  // After the occurrence-th request of this command from now on has been carried out, the
+  // receiver restarts: no answer, off the bus, back at a new address after returnMs (never when
+  // negative).
+  void RestartAfter(uint32_t command, int occurrence, int returnMs);
+  // Further receivers on the bus beside this one, listed after it; this fake drives none of
+  // them (opening one fails as for a device that has gone).
+  void SetOtherReceivers(int count);
   std::vector<std::string> Violations();
   void ClearViolations();
   bool Turbo();
@@ -95,6 +103,8 @@ class FakeDevice {
            Clock::time_point deadline);
   void Queue(const std::vector<Outgoing>& replies);
   void UnplugLocked();
+  bool PlugLocked();
+  void ReturnWhenDue();
   void CheckLeftClean(const char* when);
   void Violate(const std::string& text);
   double TimeScale() const;
@@ -117,6 +127,11 @@ class FakeDevice {
   int nextCallback_ = 1;
   std::deque<Event> events_;
   bool interrupted_ = false;
+  uint32_t restartCommand_ = 0;
+  int restartCountdown_ = 0;
+  int restartReturnMs_ = 0;
+  std::optional<Clock::time_point> returnAt_;
+  std::deque<libusb_device> others_;
 };
 
 }  // namespace fakeusb

@@ -6,7 +6,7 @@
 namespace fakeusb {
 namespace {
 
-constexpr std::array<std::pair<Quirk, const char*>, 20> kNames{{
+constexpr std::array<std::pair<Quirk, const char*>, 23> kNames{{
     {Quirk::kNone, "none"},
     {Quirk::kStaleReply, "stale-reply"},
     {Quirk::kSlowReady, "slow-ready"},
@@ -24,6 +24,9 @@ constexpr std::array<std::pair<Quirk, const char*>, 20> kNames{{
     {Quirk::kUnplugMidUpload, "unplug-mid-upload"},
     {Quirk::kFullDisk, "full-disk"},
     {Quirk::kRenameRefused, "rename-refused"},
+    {Quirk::kFirstCancelFails, "first-cancel-fails"},
+    {Quirk::kLateReply, "late-reply"},
+    {Quirk::kRepliesWithoutEnd, "replies-without-end"},
     {Quirk::kNoReplyOnce, "no-reply-once"},
     {Quirk::kWrongCommandOnce, "wrong-command-once"},
     {Quirk::kBadLengthOnce, "bad-length-once"},

@@ -13,6 +13,7 @@ constexpr size_t kMaxPathChars = 94;
 constexpr size_t kEntrySize = 114;
 constexpr double kSlowReadySeconds = 3.0;
 constexpr double kSlowDataSeconds = 15.0;
+constexpr double kLateReplySeconds = 12.0;
 
 namespace error {
 constexpr uint32_t kCheck = 1, kUnknown = 2, kInvalid = 3, kBlockSize = 5, kRunning = 6,
@@ -45,6 +46,8 @@ void ReceiverProtocol::SetQuirk(Quirk quirk) {
   listingAsked_ = false;
   firstListingReply_ = true;
   firstDataPacket_ = true;
+  firstCancel_ = true;
+  firstDiskSize_ = true;
 }
 
 void ReceiverProtocol::Restart() {
@@ -78,6 +81,7 @@ std::vector<Outgoing> ReceiverProtocol::Handle(const Packet& request) {
     state_ = State::kIdle;
     pendingEntries_.clear();
     disk_.EndTransfer();
+    if (quirk_ == Quirk::kFirstCancelFails && std::exchange(firstCancel_, false)) return {};
     return Success();
   }
   switch (state_) {
@@ -115,7 +119,8 @@ std::vector<Outgoing> ReceiverProtocol::HandleIdle(const Packet& request) {
       Packet reply{command::kDiskSizeReply, {}};
       AppendU32(reply.payload, static_cast<uint32_t>(disk_.CapacityKiB()));
       AppendU32(reply.payload, static_cast<uint32_t>(disk_.FreeKiB()));
-      return {Outgoing{reply}};
+      const bool late = quirk_ == Quirk::kLateReply && std::exchange(firstDiskSize_, false);
+      return {Outgoing{reply, late ? kLateReplySeconds : 0}};
     }
     case command::kList:
       return Listing(request);

@@ -85,6 +85,8 @@ class ReceiverProtocol {
   bool listingAsked_ = false;
   bool firstListingReply_ = true;
   bool firstDataPacket_ = true;
+  bool firstCancel_ = true;
+  bool firstDiskSize_ = true;
 };
 
 }  // namespace fakeusb

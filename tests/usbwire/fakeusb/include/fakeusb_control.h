@@ -22,6 +22,14 @@ FAKEUSB_API int FakeUsbSetQuirk(const char* name);
 FAKEUSB_API int FakeUsbPlug(void);
 /* Detaches it: every transfer fails with LIBUSB_ERROR_NO_DEVICE, a hotplug removal follows. */
 FAKEUSB_API void FakeUsbUnplug(void);
+/* A restart (firmware crash, power dip): once the occurrence-th request of this command from now
+ * on has been carried out, its answer is lost and the receiver leaves the bus; it comes back as
+ * a new device at a new address after returnMs (scaled like the library's time-outs), never
+ * when returnMs is negative. */
+FAKEUSB_API void FakeUsbRestartAfter(uint32_t command, int occurrence, int returnMs);
+/* Further receivers attached beside this one (listed after it, at addresses 100 on); none of
+ * them can be opened. 0 for none. */
+FAKEUSB_API void FakeUsbSetOtherReceivers(int count);
 /* The protocol rules broken towards the receiver so far, one a line, into buffer (always
  * NUL-terminated when size > 0). Returns how many. */
 FAKEUSB_API int FakeUsbViolations(char* buffer, size_t size);

@@ -1,0 +1,19 @@
+#include "receiver/RestartDuringCopy.h"
+
+#include "receiver/ActionReports.h"
+#include "receiver/UsbLinkOps.h"
+#include "ui/MessagePanes.h"
+
+const char* const kRestartDuringCopyText =
+    "The Toppy restarted during the copy - waiting up to 60 seconds for it to return";
+
+std::string LeftBehindLine(const std::string& receiverPath) {
+  return "The complete new file was left on the receiver as " + Quoted(receiverPath);
+}
+
+void GiveUpCopyAwaitingReceiver() {
+  TUsbLinkOps* usb = UsbLink();
+  if (usb == nullptr) return;
+  const std::string left = usb->AbandonCopyAwaitingReturn();
+  if (!left.empty()) AddLogLine(LeftBehindLine(left));
+}

@@ -1,7 +1,17 @@
-# Writes the Debian changelog of the native package from CHANGELOG.md:
-#   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=stowmaster -DMAINTAINER="Name <a@b>"
-#         [-DVERSION=1.3] -P DebianChangelog.cmake
-# With VERSION it only checks that the newest release in INPUT is that version.
+# The Debian changelog of the native package, made from CHANGELOG.md:
+#   cmake -DINPUT=CHANGELOG.md -DOUTPUT=debian/changelog -P packaging/DebianChangelog.cmake
+# writes it (the maintainer and the package name come from debian/control unless MAINTAINER and
+# PACKAGE are given). With VERSION it only checks that the newest release in INPUT is that
+# version; with COMPARE it only checks that the file COMPARE holds what INPUT makes.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/DebianControl.cmake)
+set(control ${CMAKE_CURRENT_LIST_DIR}/../debian/control)
+if(NOT DEFINED MAINTAINER)
+  stowmaster_debian_control_field(${control} 0 Maintainer MAINTAINER)
+endif()
+if(NOT DEFINED PACKAGE)
+  stowmaster_debian_control_field(${control} 0 Source PACKAGE)
+endif()
+
 file(STRINGS "${INPUT}" lines ENCODING UTF-8)
 
 set(text "")
@@ -38,6 +48,8 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 finish_release()
+# Releases are parted by one empty line; none follows the last.
+string(REGEX REPLACE "\n\n$" "\n" text "${text}")
 
 if(NOT newest)
   message(FATAL_ERROR "${INPUT}: no release in it")
@@ -47,5 +59,24 @@ if(DEFINED VERSION)
     message(FATAL_ERROR "${INPUT}: the newest release is ${newest}, the project's version is ${VERSION}")
   endif()
   return()
+endif()
+if(DEFINED COMPARE)
+  set(committed "")
+  if(EXISTS "${COMPARE}")
+    file(READ "${COMPARE}" committed)
+  endif()
+  if(committed STREQUAL text)
+    return()
+  endif()
+  set(remake "cmake -DINPUT=CHANGELOG.md -DOUTPUT=debian/changelog -P packaging/DebianChangelog.cmake")
+  if(NOT committed MATCHES "^[^ \n]+ \\(([^)\n]*)\\)")
+    message(FATAL_ERROR "${COMPARE} does not begin with a release; ${INPUT} begins with "
+      "${newest}. Remake it: ${remake}")
+  elseif(NOT CMAKE_MATCH_1 STREQUAL newest)
+    message(FATAL_ERROR "${COMPARE} begins with the release ${CMAKE_MATCH_1}, ${INPUT} with "
+      "${newest}. Remake it: ${remake}")
+  endif()
+  message(FATAL_ERROR "${COMPARE} differs from what ${INPUT} makes of the release ${newest}. "
+    "Remake it: ${remake}")
 endif()
 file(WRITE "${OUTPUT}" "${text}")

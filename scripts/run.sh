@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh build -DSTOWMASTER_TESTS=OFF -DSTOWMASTER_BENCH=OFF
-exec ./build/src/main/stowmaster --package examples/demo "$@"
+exec ./build/bin/stowmaster --package examples/demo "$@"

@@ -55,7 +55,7 @@ bool TProgramRun::EndedWell() const {
 }
 
 std::string BuiltProgramPath() {
-  return STOWMASTER_BINARY_DIR "/src/main/stowmaster";
+  return STOWMASTER_BINARY_DIR "/bin/stowmaster";
 }
 
 TProgramRun RunBuiltProgram(const std::vector<std::string>& arguments, TNullStreams nulls,

@@ -40,20 +40,12 @@ std::filesystem::path Executable() {
 }
 
 // "<exe dir>/../lib/stowmaster" for the running executable, or nothing when its path is unknown.
+// The build folder is laid out as an install (bin/ beside lib/stowmaster/), so this finds the
+// build's own library for the program that the build made.
 std::string BesideExecutable() {
   const std::filesystem::path executable = Executable();
   if (executable.empty()) return {};
   return (executable.parent_path().parent_path() / "lib" / "stowmaster").string();
-}
-
-// The build's own library folder, for the program where the build made it; an installed copy
-// never looks into a build tree, which may be stale or someone else's.
-std::string InBuildTree() {
-  std::error_code ignored;
-  const std::filesystem::path program =
-      std::filesystem::weakly_canonical(STOWMASTER_BUILD_PROGRAM_DIR, ignored);
-  if (program.empty() || Executable().parent_path() != program) return {};
-  return STOWMASTER_BUILD_LIBDIR;
 }
 
 }  // namespace
@@ -63,7 +55,6 @@ std::vector<std::string> InstalledUsbLibraryFolders() {
   if (std::string beside = BesideExecutable(); !beside.empty()) folders.push_back(beside);
   if (std::find(folders.begin(), folders.end(), STOWMASTER_LIBDIR) == folders.end())
     folders.push_back(STOWMASTER_LIBDIR);
-  if (std::string build = InBuildTree(); !build.empty()) folders.push_back(build);
   return folders;
 }
 

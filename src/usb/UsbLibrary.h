@@ -11,8 +11,8 @@ void SelectUsbLibrary(bool useVistaDriver);
 std::string SelectedUsbLibraryName();
 // The install's library folders, in the order they are tried: "lib/stowmaster" beside the
 // folder of the running executable (its real path, links resolved), so that an installed tree
-// works wherever it was unpacked, then the folder the build was configured to install into;
-// last, for the program in the build folder where it was made, the library folder of that build.
+// (or the build folder, laid out as one) works wherever it was unpacked, then the library folder
+// of the prefix the program is packaged for. No folder of the build machine is compiled in.
 std::vector<std::string> InstalledUsbLibraryFolders();
 // The variable that names one library file to load in place of the installed one, whichever of
 // the two names is chosen: for tests, and for a user who runs a library of their own.

@@ -50,7 +50,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // Runs the program in the folder with its output in files there; a child that does not end
 // within 60 s is killed and gives status -1.
 TProgramOutcome RunProgram(const ScratchFolder& folder, std::vector<std::string> arguments) {
-  const std::string program = STOWMASTER_BINARY_DIR "/src/main/stowmaster";
+  const std::string program = STOWMASTER_BINARY_DIR "/bin/stowmaster";
   arguments.insert(arguments.begin(), program);
   auto environment = EnvironmentWithoutDisplay();
   auto argv = Pointers(arguments);
@@ -87,7 +87,7 @@ TProgramOutcome RunProgram(const ScratchFolder& folder, std::vector<std::string>
 class ProgramCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(STOWMASTER_BINARY_DIR "/src/main/stowmaster"))
+    ASSERT_TRUE(fs::exists(STOWMASTER_BINARY_DIR "/bin/stowmaster"))
         << "needs the stowmaster executable";
   }
   ScratchFolder output;

@@ -163,7 +163,7 @@ int StartAndEnd(const fs::path& program, const fs::path& package,
 
 TEST(WindowStartTest, EveryStartOnAnXServerWithoutOtherClientsOpensTheWindow) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb (scripts/setup.sh installs it)";
-  const fs::path program = fs::path(STOWMASTER_BINARY_DIR) / "src/main/stowmaster";
+  const fs::path program = fs::path(STOWMASTER_BINARY_DIR) / "bin/stowmaster";
   ASSERT_TRUE(fs::exists(program));
   ScratchFolder scratch;
   scratch.Write("package/Stowmaster.cfg", "Title: Window Start\r\nShowMessage: Started [1]\r\n");

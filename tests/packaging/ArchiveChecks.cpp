@@ -50,10 +50,10 @@ bool IsElf(const fs::path& path) {
 
 }  // namespace
 
-void ExpectLintianPasses(const fs::path& deb, const fs::path& root) {
+void ExpectLintianClean(const fs::path& file) {
   const TCommandResult lintian = RunCommand(
-      {"/usr/bin/lintian", "--fail-on", "error,warning", "--info", deb.string()}, kLintianLimit);
-  EXPECT_EQ(lintian.Status, 0) << lintian.Output;
+      {"/usr/bin/lintian", "--fail-on", "error,warning", "--info", file.string()}, kLintianLimit);
+  EXPECT_EQ(lintian.Status, 0) << file << ": " << lintian.Output;
   for (const std::string& line : Lines(lintian.Output)) {
     EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
     EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
@@ -61,6 +61,10 @@ void ExpectLintianPasses(const fs::path& deb, const fs::path& root) {
   // An override nothing needs any more hides nothing: it goes.
   EXPECT_FALSE(Contains(lintian.Output, "unused-override")) << lintian.Output;
   EXPECT_FALSE(Contains(lintian.Output, "mismatched-override")) << lintian.Output;
+}
+
+void ExpectLintianPasses(const fs::path& deb, const fs::path& root) {
+  ExpectLintianClean(deb);
 
   const fs::path overrides = root / "usr/share/lintian/overrides/stowmaster";
   ASSERT_TRUE(fs::is_regular_file(overrides));

@@ -3,6 +3,9 @@
 // unpacks to (ROOT, holding usr/).
 #include <filesystem>
 
+// lintian finds no error and no warning in the file (a package, a .dsc or a .changes), and no
+// override that is not needed.
+void ExpectLintianClean(const std::filesystem::path& file);
 // lintian finds no error and no warning, and each of the package's overrides gives its reason.
 void ExpectLintianPasses(const std::filesystem::path& deb, const std::filesystem::path& root);
 // Every ELF file: full RELRO, immediate binding, the stack protector, no symbol table or

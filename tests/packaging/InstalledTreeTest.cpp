@@ -74,6 +74,18 @@ void ExpectInstalledFiles(const fs::path& prefix) {
       {"/bin/gzip", "-dc", (prefix / "share/man/man1/stowmaster.1.gz").string()}, kToolLimit);
   EXPECT_EQ(manual.Status, 0);
   EXPECT_EQ(manual.Output.rfind(".TH STOWMASTER 1 ", 0), 0u) << manual.Output.substr(0, 80);
+  // No folder of the build machine is compiled in, and the library folder the program falls
+  // back on is the packaging prefix's, never CMake's default prefix.
+  for (const char* file : {"bin/stowmaster", "lib/stowmaster/XP.DLL"}) {
+    const std::string content = ReadFile(prefix / file);
+#ifndef STOWMASTER_SANITIZE_BUILD
+    // The sanitizers keep each source file's full name for their reports; the build that is
+    // shipped has none.
+    EXPECT_FALSE(Contains(content, STOWMASTER_SOURCE_DIR)) << file;
+#endif
+    EXPECT_FALSE(Contains(content, "/usr/local")) << file;
+  }
+  EXPECT_TRUE(Contains(ReadFile(prefix / "bin/stowmaster"), "/usr/lib/stowmaster"));
   // Nothing goes to the multiarch library folder, where the program would not look.
   for (const auto& entry : fs::recursive_directory_iterator(prefix))
     EXPECT_FALSE(Contains(entry.path().string(), "-linux-gnu")) << entry.path();
@@ -119,7 +131,7 @@ TProgramRun RunProgram(const fs::path& program, const fs::path& package) {
 class InstalledTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kBuild / "src/main/stowmaster") && fs::exists(STOWMASTER_RECEIVER_SIM))
+    ASSERT_TRUE(fs::exists(kBuild / "bin/stowmaster") && fs::exists(STOWMASTER_RECEIVER_SIM))
         << "needs the built program and the receiver simulator";
     // The runs keep their settings key out of the real home folder.
     setenv("HOME", (scratch.Path() / "home").c_str(), 1);

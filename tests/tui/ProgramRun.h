@@ -52,7 +52,7 @@ class TProgramRunTest : public ::testing::Test {
   static constexpr double kRunLimit = 180;
 
   void SetUp() override {
-    program = std::filesystem::path(STOWMASTER_BINARY_DIR) / "src/main/stowmaster";
+    program = std::filesystem::path(STOWMASTER_BINARY_DIR) / "bin/stowmaster";
     ASSERT_TRUE(std::filesystem::exists(program)) << "needs the stowmaster executable";
   }
 

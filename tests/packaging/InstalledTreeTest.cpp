@@ -81,7 +81,7 @@ void ExpectInstalledFiles(const fs::path& prefix) {
 #ifndef STOWMASTER_SANITIZE_BUILD
     // The sanitizers keep each source file's full name for their reports; the build that is
     // shipped has none.
-    EXPECT_FALSE(Contains(content, STOWMASTER_SOURCE_DIR)) << file;
+    EXPECT_FALSE(ContainsFolder(content, STOWMASTER_SOURCE_DIR)) << file;
 #endif
     EXPECT_FALSE(Contains(content, "/usr/local")) << file;
   }

@@ -195,8 +195,8 @@ void ExpectNoBuildPaths(const fs::path& deb, const fs::path& root, const fs::pat
     SCOPED_TRACE(deb.string() + ": " + file);
     const std::string content = ReadFile(root / file);
     ASSERT_FALSE(content.empty());
-    EXPECT_FALSE(Contains(content, buildRoot.string())) << "a build folder";
-    EXPECT_FALSE(Contains(content, kSource.string())) << "the source folder";
+    EXPECT_FALSE(ContainsFolder(content, buildRoot.string())) << "a build folder";
+    EXPECT_FALSE(ContainsFolder(content, kSource.string())) << "the source folder";
     EXPECT_FALSE(Contains(content, "/usr/local"));
   }
   EXPECT_TRUE(Contains(ReadFile(root / "usr/bin/stowmaster"), "/usr/lib/stowmaster"));

@@ -14,6 +14,9 @@ namespace {
 
 // How long the copy waits for a receiver that left to come back.
 constexpr int kReturnWaitMs = 60 * 1000;
+// How much longer it waits for a receiver that has come back and is still being opened; one
+// whose opening never ends must not hold the copy for ever.
+constexpr int kOpeningGraceMs = 30 * 1000;
 // The steps, posted to the component's own window (wParam of kWmHealing).
 constexpr uintptr_t kHealCheck = 1;     // did the receiver leave, or did the link just fail?
 constexpr uintptr_t kHealSettle = 2;    // accepted again: settle from the listing
@@ -69,7 +72,8 @@ void TTopfieldReceiver::OnHealing(TWindowMessage& message) {
       break;
     case kHealDeadline:
       if (!healing_->AwaitingReturn) break;  // back, and settled by its own step
-      if (ReturnUnderWay()) {
+      if (healing_->ExtraWaitMs < kOpeningGraceMs && ReturnUnderWay()) {
+        healing_->ExtraWaitMs += pollInterval_;
         healing_->Deadline.SetInterval(pollInterval_);  // looked at again shortly
         break;
       }

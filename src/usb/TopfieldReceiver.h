@@ -261,6 +261,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
     TReplacement Job;
     uint64_t Size = 0;            // of the new file
     bool AwaitingReturn = false;  // the receiver left and has not been accepted again
+    int ExtraWaitMs = 0;          // waited past the deadline for a return under way
     TTimer Deadline;
   };
   void BeginHealing(const TReplacement& job);

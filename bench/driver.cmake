@@ -7,4 +7,4 @@ add_executable(driver_transfer driver_transfer.cpp
 target_include_directories(driver_transfer PRIVATE
   ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/tests/driver
   ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR}/bench/support)
-target_link_libraries(driver_transfer PRIVATE stowmaster_sim benchmark::benchmark)
+target_link_libraries(driver_transfer PRIVATE stowmaster_sim benchmark::benchmark bench_content_hash)

@@ -15,15 +15,23 @@ static void BM_UploadAndDownload(benchmark::State& state) {
   transport->Plug();
   stowmaster::usb::Engine engine(std::move(transport));
   TestWindow window;
-  if (!engine.StartPnpNotice(window.Handle())) FailWork(state, "no simulated receiver");
+  if (!engine.StartPnpNotice(window.Handle())) {
+    FailWork(state, "no simulated receiver");
+    return;
+  }
 
+  // A transfer that fails ends the benchmark as failed: its time would measure nothing.
   for (auto _ : state) {
     if (!engine.StartUpload("\\big.bin", files.Source().c_str(), window.Handle(), 4000) ||
-        !RunToEnd(window, 4000))
+        !RunToEnd(window, 4000)) {
       FailWork(state, "upload failed");
+      break;
+    }
     if (!engine.StartDownload(files.Target().c_str(), "\\big.bin", window.Handle(), 4001) ||
-        !RunToEnd(window, 4001))
+        !RunToEnd(window, 4001)) {
       FailWork(state, "download failed");
+      break;
+    }
   }
   EndUploadAndDownload(state, files);
 }

@@ -7,7 +7,7 @@ target_include_directories(ftp_transfer PRIVATE
   ${CMAKE_SOURCE_DIR}/tests/ftp ${CMAKE_SOURCE_DIR}/tests/support)
 target_compile_definitions(ftp_transfer PRIVATE
   FTP_TEST_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/ftp/ftp_test_server.py")
-target_link_libraries(ftp_transfer PRIVATE stowmaster_core)
+target_link_libraries(ftp_transfer PRIVATE stowmaster_core bench_content_hash)
 
 # The FTP link's commands and time for wildcard copies up and down behind 20 ms of latency,
 # beside lftp's mirror -R and mget (run by hand).

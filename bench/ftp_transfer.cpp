@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentHash.h"
 #include "FtpTestServer.h"
 #include "ScratchFolder.h"
 #include "ftp/PocoFtpClient.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) try {
   ScratchFolder root, local;
   const auto source = local.Path() / "payload.bin";
   WriteRandomFile(source, megabytes);
+  const auto sent = ContentHash(source);
   const auto netrc = WriteNetrc(local.Path());
   TFtpTestServer server({"normal", root.Path(), {}});
   const std::string url = "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/";
@@ -94,7 +96,8 @@ int main(int argc, char** argv) try {
                               "upload: " + client.LastError());
                       }));
     oursDown = std::min(oursDown, Seconds([&] {
-                          client.GetFile("/ours.bin", (local.Path() / "ours.down").string());
+                          Check(client.GetFile("/ours.bin", (local.Path() / "ours.down").string()),
+                                "download: " + client.LastError());
                         }));
     auto up = curlBase, down = curlBase;
     up.insert(up.end(), {"-T", source.string(), url + "curl.bin"});
@@ -102,9 +105,11 @@ int main(int argc, char** argv) try {
     curlUp = std::min(curlUp, Seconds([&] { RunCurl(up); }));
     curlDown = std::min(curlDown, Seconds([&] { RunCurl(down); }));
   }
-  const auto size = std::filesystem::file_size(source);
-  Check(std::filesystem::file_size(local.Path() / "ours.down") == size, "download size differs");
-  Check(std::filesystem::file_size(root.Path() / "ours.bin") == size, "upload size differs");
+  // Both clients' figures count only for the bytes that were meant.
+  Check(SameContent(root.Path() / "ours.bin", sent), "our upload differs from the source");
+  Check(SameContent(local.Path() / "ours.down", sent), "our download differs from the source");
+  Check(SameContent(root.Path() / "curl.bin", sent), "curl's upload differs from the source");
+  Check(SameContent(local.Path() / "curl.down", sent), "curl's download differs from the source");
 
   std::printf("FTP transfer of %zu MB over 127.0.0.1, best of %d rounds, active mode\n", megabytes,
               kRounds);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentHash.h"
 #include "ScratchFolder.h"
 #include "receiver/StatementListings.h"
 #include "toolkit/EventLoop.h"
@@ -128,7 +129,13 @@ int main() {
 
   const std::size_t size = 20u << 20;
   const fs::path source = package.Path() / "Big.tap";
-  std::ofstream(source, std::ios::binary) << std::string(size, 'x');
+  {
+    std::string content(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+      content[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+    std::ofstream(source, std::ios::binary) << content;
+  }
+  const auto sent = ContentHash(source);
   bool done = false, failed = false;
   receiver->OnAfterCopyFile = [&](TTopfieldReceiver&) { done = true; };
   receiver->OnCopyFileFailed = [&](TTopfieldReceiver&) { done = failed = true; };
@@ -174,7 +181,7 @@ int main() {
   receiver.reset();
   SetLoop(nullptr);
   if (failed || found != 10001 || replayFound != found || heldFound != kLookups + 10000 ||
-      fs::file_size(disk / "ProgramFiles" / "Big.tap") != size) {
+      !SameContent(disk / "ProgramFiles" / "Big.tap", sent)) {
     std::fprintf(stderr, "the search, the held listing or the install did not do its work\n");
     return 1;
   }

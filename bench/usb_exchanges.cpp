@@ -51,6 +51,9 @@ struct TCase {
   bool OldFileOnReceiver;
   int Goal;
   int Before;
+  // Where the copy lands, below "disk/" (the receiver) or "package/", and the byte it is made of.
+  const char* Arrives = nullptr;
+  char Fill = 0;
 };
 
 TCount RunCase(const TCase& c) {
@@ -89,6 +92,14 @@ TCount RunCase(const TCase& c) {
       (log.find("Successfully copied") == std::string::npos ||
        log.find("Error") != std::string::npos || log.find("Failure") != std::string::npos))
     count.Problem = "the copy did not succeed";
+  if (c.Arrives != nullptr) {
+    const std::string arrives = c.Arrives;
+    const bool onDisk = arrives.rfind("disk/", 0) == 0;
+    const fs::path landed =
+        onDisk ? disk.Path() / arrives.substr(5) : package.Path() / arrives.substr(8);
+    if (ReadFile(landed) != std::string(34, c.Fill))
+      count.Problem = "the copy did not arrive whole";
+  }
   return count;
 }
 
@@ -98,11 +109,13 @@ int main() {
   const TCase nothing{"a script that copies nothing", "", false, 0, 0};
   const TCase cases[] = {
       {"a new small file by its own CopyFile: line", "CopyFile: A.tap to \\ProgramFiles\\\r\n",
-       false, 7, 10},
-      {"replacing a file", "CopyFile: A.tap to \\ProgramFiles\\\r\n", true, 9, 11},
+       false, 7, 10, "disk/ProgramFiles/A.tap", 'n'},
+      {"replacing a file", "CopyFile: A.tap to \\ProgramFiles\\\r\n", true, 9, 11,
+       "disk/ProgramFiles/A.tap", 'n'},
       {"receiver to receiver", "CopyFile: #:\\ProgramFiles\\Sub\\Kept.tap to \\ProgramFiles\\\r\n",
-       false, 11, 13},
-      {"a download", "CopyFile: #:\\ProgramFiles\\Down.tap to Down.tap\r\n", false, 4, 4},
+       false, 11, 13, "disk/ProgramFiles/Kept.tap", 'k'},
+      {"a download", "CopyFile: #:\\ProgramFiles\\Down.tap to Down.tap\r\n", false, 4, 4,
+       "package/Down.tap", 'd'},
   };
   const TCount base = RunCase(nothing);
   if (!base.Problem.empty()) {

@@ -10,7 +10,8 @@ target_include_directories(usbwire_transfer PRIVATE
 target_compile_definitions(usbwire_transfer PRIVATE
   RECEIVER_SIM_PATH="${STOWMASTER_RECEIVER_SIM_PATH}"
   RECEIVER_FAKEUSB_PATH="${STOWMASTER_RECEIVER_FAKEUSB_PATH}")
-target_link_libraries(usbwire_transfer PRIVATE benchmark::benchmark ${CMAKE_DL_LIBS})
+target_link_libraries(usbwire_transfer PRIVATE benchmark::benchmark bench_content_hash
+  ${CMAKE_DL_LIBS})
 add_dependencies(usbwire_transfer receiver_fakeusb receiver_sim)
 # Exchanges of one ordinary statement, the built program against the fake receiver (run by hand).
 add_program_bench(usb_exchanges ${CMAKE_SOURCE_DIR}/bench/usb_exchanges.cpp)

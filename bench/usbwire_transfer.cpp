@@ -52,13 +52,18 @@ void UploadAndDownload(benchmark::State& state, const char* path, const char* se
     FailWork(state, "no receiver");
     return;
   }
+  // A transfer that fails ends the benchmark as failed: its time would measure nothing.
   for (auto _ : state) {
     if (!library.Send("\\big.bin", files.Source().c_str(), window.Handle(), 4000) ||
-        !RunToEnd(window, 4000))
+        !RunToEnd(window, 4000)) {
       FailWork(state, "upload failed");
+      break;
+    }
     if (!library.Receive(files.Target().c_str(), "\\big.bin", window.Handle(), 4001) ||
-        !RunToEnd(window, 4001))
+        !RunToEnd(window, 4001)) {
       FailWork(state, "download failed");
+      break;
+    }
     std::filesystem::remove(files.Disk().Path() / "big.bin");
   }
   EndUploadAndDownload(state, files);

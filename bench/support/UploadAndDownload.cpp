@@ -1,7 +1,6 @@
 #include "UploadAndDownload.h"
 
 #include <chrono>
-#include <filesystem>
 #include <random>
 
 #include "BenchOutcome.h"
@@ -13,6 +12,7 @@ TransferFiles::TransferFiles(std::size_t size)
   std::mt19937 random(7);
   for (char& c : data) c = static_cast<char>(random());
   local_.Write("source.bin", data);
+  sourceHash_ = ContentHash(source_);
 }
 
 bool RunToEnd(TestWindow& window, uint32_t itemId) {
@@ -21,7 +21,7 @@ bool RunToEnd(TestWindow& window, uint32_t itemId) {
 }
 
 void EndUploadAndDownload(benchmark::State& state, const TransferFiles& files) {
-  if (std::filesystem::file_size(files.Target()) != std::filesystem::file_size(files.Source()))
-    FailWork(state, "the downloaded file's size differs from the source");
+  if (!state.error_occurred() && !SameContent(files.Target(), files.SourceHash()))
+    FailWork(state, "the downloaded file differs from the source");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * state.range(0));
 }

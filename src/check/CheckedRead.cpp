@@ -4,6 +4,7 @@
 
 #include "app/RunState.h"
 #include "script/ScriptLineReader.h"
+#include "script/StatementSyntax.h"
 #include "script/StatementTable.h"
 #include "util/TextRoutines.h"
 
@@ -17,8 +18,9 @@ TFindingKind TableKind(const std::string& message) {
                                                             : TFindingKind::RunMessage;
 }
 
-bool OpensConditional(const std::string& line) {
-  return StartsWith(line, "UserConditional:") || StartsWith(line, "FileConditional:");
+TBlockRole BlockOf(const std::string& line) {
+  const TStatementRow* row = BlockRowOf(line);
+  return row == nullptr ? TBlockRole::None : row->Block;
 }
 }  // namespace
 
@@ -62,8 +64,8 @@ void TCheckedRead::BuildTable() {
   BuildStatementTable([&](int entry) {
     line = entryLines_.count(entry) ? entryLines_[entry] : 0;
     const std::string text = Trim(ScriptRun.ScriptLines[entry]);
-    if (OpensConditional(text)) open.push_back(line);
-    if (StartsWith(text, "EndCondition:") && !open.empty()) open.pop_back();
+    if (BlockOf(text) == TBlockRole::Opens) open.push_back(line);
+    if (BlockOf(text) == TBlockRole::Closes && !open.empty()) open.pop_back();
   });
   TakeTableMessages(line, open);
 }

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::size_t kColourArgument = 12;
-const char* const kSaveLog = "SaveLog to:";
+const std::string kSaveLog = "SaveLog to:";
 
 const std::array<const char*, 9> kColourDirectives = {
     "Background=RGB(",   "TitleText=RGB(",   "TitleBgd=RGB(",
@@ -116,7 +116,7 @@ class TDirectiveScan {
 
   // The log is written when the window closes; a folder it cannot go to loses it.
   void SaveLog(const TStoredLine& line) {
-    const std::string folder = Trim(After(line.Text, 11));
+    const std::string folder = Trim(After(line.Text, kSaveLog.size()));
     std::string local = folder;
     std::replace(local.begin(), local.end(), '\\', '/');
     std::error_code error;
@@ -129,7 +129,7 @@ class TDirectiveScan {
       kind = TFindingKind::LogFolderMissing;
     else
       return;
-    const std::size_t at = line.Text.find(folder, 11);
+    const std::size_t at = line.Text.find(folder, kSaveLog.size());
     findings_.push_back(MakeFindingAt(
         script_.Shown(), line.Line,
         at == std::string::npos ? 0 : script_.ColumnOf(line.Line, line.Text, at), kind, folder));

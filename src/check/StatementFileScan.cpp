@@ -9,6 +9,7 @@
 #include "receiver/FirmwareFile.h"
 #include "receiver/ReceiverPath.h"
 #include "script/ScriptText.h"
+#include "script/StatementSyntax.h"
 #include "toolkit/LocalFiles.h"
 #include "util/TextRoutines.h"
 
@@ -16,7 +17,6 @@ namespace {
 const std::string kNoOverwrite = ":NoOverwrite";
 const std::string kSeparator = " to ";
 constexpr std::size_t kDestinationLimit = 100;
-constexpr std::size_t kConditionLimit = 300;
 constexpr std::size_t kWildcardLimit = 50;
 
 // The same file whatever the separator and letter case it is written with.
@@ -34,14 +34,26 @@ class TStatementScan {
   void Statement(const TStoredLine& stored) {
     line_ = stored.Line;
     const std::string text = Trim(stored.Text);
-    if (StartsWith(text, "CopyFile:")) return CopyFile(Trim(After(text, 9)));
-    if (StartsWith(text, "DeleteFile:")) return Destination(After(text, 11), false);
-    if (StartsWith(text, "MkDir:")) return Destination(After(text, 6), true);
-    if (StartsWith(text, "RmDir:")) return Destination(After(text, 6), true);
-    if (StartsWith(text, "UserConditional:")) return guards_.push_back("");
-    if (StartsWith(text, "FileConditional:")) return FileConditional(text);
-    if (StartsWith(text, "EndCondition:") && !guards_.empty()) return guards_.pop_back();
-    if (StartsWith(text, "LoadFw:")) return LoadFw(Trim(After(text, 7)));
+    const TStatementRow* row = StatementRowOf(text);
+    if (row == nullptr) return;
+    if (row->Block == TBlockRole::Closes && !guards_.empty()) return guards_.pop_back();
+    const std::string argument = StatementArgument(*row, text);
+    switch (row->Argument) {
+      case TArgumentKind::Copy:
+        return CopyFile(argument);
+      case TArgumentKind::ReceiverFile:
+        return Destination(argument, false);
+      case TArgumentKind::ReceiverFolder:
+        return Destination(argument, true);
+      case TArgumentKind::Question:
+        return guards_.push_back("");
+      case TArgumentKind::Condition:
+        return FileConditional(argument);
+      case TArgumentKind::Firmware:
+        return LoadFw(argument);
+      default:
+        return;
+    }
   }
 
   std::vector<TFinding> Findings() { return std::move(findings_); }
@@ -62,9 +74,8 @@ class TStatementScan {
                        [&](const std::string& guard) { return guard == wanted; });
   }
 
-  void FileConditional(const std::string& text) {
-    const std::string path =
-        Trim(MapScriptPath(Trim(CopyChars(text, 17, kConditionLimit)), TPathRole::Destination));
+  void FileConditional(const std::string& argument) {
+    const std::string path = Trim(MapScriptPath(argument, TPathRole::Destination));
     if (IsReceiverSide(path)) CheckReceiverPath(path, false);
     guards_.push_back(Comparable(path));
   }

@@ -1,13 +1,13 @@
 #include "check/StatementMistakes.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "app/RunState.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/ReceiverPath.h"
 #include "script/ScriptText.h"
+#include "script/StatementSyntax.h"
 #include "toolkit/LocalFiles.h"
 #include "util/TextRoutines.h"
 
@@ -15,23 +15,10 @@ namespace {
 const std::string kNoOverwrite = ":NoOverwrite";
 const std::string kSeparator = " to ";
 constexpr std::size_t kDestinationLimit = 100;
-constexpr std::size_t kConditionLimit = 300;
 
-// The texts that make the statement table look at a line for a block of its own.
-const std::array<const char*, 5> kBlockTexts = {"UserConditional:", "FileConditional:", "Else",
-                                                "EndCondition:", "Help:"};
-
-bool LeftOutOfTable(const std::string& line) {
-  bool mentions = false;
-  for (const char* text : kBlockTexts) {
-    if (StartsWith(line, text)) return false;
-    mentions = mentions || line.find(text) != std::string::npos;
-  }
-  return mentions;
-}
-
-bool OpensConditional(const std::string& line) {
-  return StartsWith(line, "UserConditional:") || StartsWith(line, "FileConditional:");
+TBlockRole BlockOf(const std::string& line) {
+  const TStatementRow* row = BlockRowOf(line);
+  return row == nullptr ? TBlockRole::None : row->Block;
 }
 
 // A receiver path whose first folder is "ProgramFiles" in any spelling of its letters.
@@ -52,15 +39,27 @@ class TMistakeScan {
     const std::string text = Trim(stored.Text);
     if (text.empty()) return;
     if (LeftOutOfTable(text)) return LeftOut(text);
-    Blocks(text);
-    if (StartsWith(text, "LoadFw:") && !firmware_) firmware_ = TFirmwareStep{line_, levels_};
-    if (StartsWith(text, "ResetToppy:")) NeedsReceiver();
-    if (StartsWith(text, "CopyFile:")) return CopyFile(Trim(After(text, 9)));
-    if (StartsWith(text, "DeleteFile:")) return Action(After(text, 11));
-    if (StartsWith(text, "MkDir:") || StartsWith(text, "RmDir:")) return Action(After(text, 6));
-    if (StartsWith(text, "FileConditional:")) return Action(CopyChars(text, 17, kConditionLimit));
-    if (StartsWith(text, "SuccessTxtFile:")) return TextFile(After(text, 15));
-    if (StartsWith(text, "ErrorTxtFile:")) return TextFile(After(text, 13));
+    const TStatementRow* row = StatementRowOf(text);
+    Blocks(text, row);
+    if (row == nullptr) return;
+    const std::string argument = StatementArgument(*row, text);
+    switch (row->Argument) {
+      case TArgumentKind::Firmware:
+        if (!firmware_) firmware_ = TFirmwareStep{line_, levels_};
+        return;
+      case TArgumentKind::Reset:
+        return NeedsReceiver();
+      case TArgumentKind::Copy:
+        return CopyFile(argument);
+      case TArgumentKind::ReceiverFile:
+      case TArgumentKind::ReceiverFolder:
+      case TArgumentKind::Condition:
+        return Action(argument);
+      case TArgumentKind::TextFile:
+        return TextFile(argument);
+      default:
+        return;
+    }
   }
 
   std::vector<TFinding> Findings() { return std::move(findings_); }
@@ -85,22 +84,24 @@ class TMistakeScan {
 
   // Follows the conditionals: which branch of which conditional each line stands in. A
   // ShowErrorMessage: ends the run, so the statements after it in its branch never run.
-  void Blocks(const std::string& text) {
+  void Blocks(const std::string& text, const TStatementRow* row) {
     TLevel& level = levels_.back();
-    if (StartsWith(text, "EndCondition:")) {
+    const TBlockRole block = BlockOf(text);
+    if (block == TBlockRole::Closes) {
       if (levels_.size() > 1) levels_.pop_back();
       return;
     }
-    if (StartsWith(text, "Else")) {
+    if (block == TBlockRole::Else) {
       ++level.Branch;
       level.StoppedAt = 0;
       return;
     }
-    if (StartsWith(text, "Help:")) return;
+    if (block == TBlockRole::Help) return;
     if (level.StoppedAt > 0) Add(0, TFindingKind::Unreachable, std::to_string(level.StoppedAt));
     if (level.StoppedAt > 0) level.StoppedAt = -1;
-    if (StartsWith(text, "ShowErrorMessage:") && level.StoppedAt == 0) level.StoppedAt = line_;
-    if (OpensConditional(text)) levels_.push_back({nextConditional_++, 0, 0});
+    const bool endsRun = row != nullptr && row->Argument == TArgumentKind::RunEnds;
+    if (endsRun && level.StoppedAt == 0) level.StoppedAt = line_;
+    if (block == TBlockRole::Opens) levels_.push_back({nextConditional_++, 0, 0});
   }
 
   // A statement in another branch of a conditional than the LoadFw: never runs after it.

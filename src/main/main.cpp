@@ -17,9 +17,7 @@
 #include "gui/DisplayProbe.h"
 #include "gui/GuiFrontEnd.h"
 #include "toolkit/ProcessExit.h"
-#ifdef STOWMASTER_HAVE_TUI
 #include "tui/ConsoleFrontEnd.h"
-#endif
 
 namespace {
 // Whether someone can answer the terminal's prompts: a person at a terminal, or a pipe or file.
@@ -75,12 +73,10 @@ int main(int argc, char** argv) {
       PrepareDemoFindings(std::filesystem::path(ProgramPath()).parent_path().string(), script);
     });
   if (UseWindow(options)) return EndRun(RunWindow(options, argc, argv));
-#ifdef STOWMASTER_HAVE_TUI
   if (options.Console || InputCanAnswer()) {
     if (!options.Console) std::cerr << ": running in the terminal\n";
     return EndRun(RunConsole(options));
   }
-#endif
   if (!options.Console) std::cerr << " and nobody can answer in the terminal\n";
   return 2;
 }

@@ -55,16 +55,16 @@ TDirectiveResult Width(TArgument argument) {
   return TDirectiveResult::Applied;
 }
 
-TDirectiveResult Title(TArgument line) {
-  const std::string title = Trim(After(line, 6));
+TDirectiveResult Title(TArgument rest) {
+  const std::string title = Trim(rest);
   MainForm->Title->SetCaption(title);
   ArrangeWindow(*MainForm);
   AddLogLine("Title set to \"" + title + "\"");
   return TDirectiveResult::Applied;
 }
 
-TDirectiveResult MsgTime(TArgument line, bool& error) {
-  if (!IsPlainNumber(Trim(After(line, 8)))) {
+TDirectiveResult MsgTime(TArgument rest, TArgument line, bool& error) {
+  if (!IsPlainNumber(Trim(rest))) {
     error = true;
     ShowProgressMsg("Message time error in following configuration file line: " + line, true, 5);
   }
@@ -89,9 +89,12 @@ TDirectiveResult DisplayProgressOff() {
   return TDirectiveResult::Statement;
 }
 
+constexpr std::size_t kRest = std::string::npos;
+
 struct TDirective {
   const char* keyword;
-  // Gets the twelve (or so) characters after the keyword, or the whole line where noted.
+  // Gets the twelve (or so) characters after the keyword, or all after it (kRest); the whole
+  // line comes beside it.
   std::size_t count;
   std::function<TDirectiveResult(TArgument argument, TArgument line, bool& error)> apply;
 };
@@ -184,13 +187,13 @@ const std::array<TDirective, 21>& Directives() {
        [](TArgument a, TArgument, bool&) {
          return FontSize(a, [](int p) { SetPoints(F().Memo, p); });
        }},
-      {"SaveLog to:", 0,
-       [](TArgument, TArgument line, bool&) {
-         ScriptRun.LogFolder = After(line, 11);
+      {"SaveLog to:", kRest,
+       [](TArgument a, TArgument, bool&) {
+         ScriptRun.LogFolder = a;
          return TDirectiveResult::Applied;
        }},
-      {"Title:", 0, [](TArgument, TArgument line, bool&) { return Title(line); }},
-      {"MsgTime:", 0, [](TArgument, TArgument line, bool& e) { return MsgTime(line, e); }},
+      {"Title:", kRest, [](TArgument a, TArgument, bool&) { return Title(a); }},
+      {"MsgTime:", kRest, [](TArgument a, TArgument line, bool& e) { return MsgTime(a, line, e); }},
       {"UseDemoMode", 0, [](TArgument, TArgument, bool&) { return DemoMode(); }},
       {"UseTestMode", 0, [](TArgument, TArgument, bool&) { return TestMode(); }},
       {"AllowExtraCfg", 0,

@@ -23,13 +23,19 @@ struct TScriptChoice {
   std::string details;
 };
 
+// The text after a heading line's keyword, at most limit characters of it, trimmed.
+void Heading(const std::string& line, const std::string& keyword, std::size_t limit,
+             std::string& text) {
+  if (StartsWith(line, keyword)) text = Trim(CopyChars(line, keyword.size() + 1, limit));
+}
+
 TScriptChoice Describe(const std::string& name) {
   TScriptChoice choice{name, "", ""};
   TScriptLineReader reader(name);
   std::string line;
   while (reader.NextLine(line)) {
-    if (StartsWith(line, "##Summary:")) choice.summary = Trim(CopyChars(line, 11, 50));
-    if (StartsWith(line, "##Details:")) choice.details = Trim(CopyChars(line, 11, 1250));
+    Heading(line, "##Summary:", 50, choice.summary);
+    Heading(line, "##Details:", 1250, choice.details);
   }
   if (choice.summary.empty()) choice.summary = name;
   return choice;

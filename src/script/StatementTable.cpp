@@ -8,6 +8,7 @@
 #include "receiver/ReceiverRunState.h"
 #include "script/ScriptRunState.h"
 #include "script/ScriptText.h"
+#include "script/StatementSyntax.h"
 #include "ui/MessagePanes.h"
 #include "util/TextRoutines.h"
 
@@ -24,24 +25,17 @@ std::string Jump(int entry) {
   return "GoTo: " + std::to_string(entry);
 }
 
-bool Contains(const std::string& line, const char* text) {
-  return line.find(text) != std::string::npos;
-}
+// The most of the tested path that a demonstration's question names.
+constexpr std::size_t kSimulatedPathLength = 100;
 
 // Builds the table line by line; a line that ends the build reports why and makes Add false.
 class TTableBuilder {
  public:
   bool Add(const std::string& line) {
-    if (!Contains(line, "UserConditional:") && !Contains(line, "FileConditional:") &&
-        !Contains(line, "Else") && !Contains(line, "EndCondition:") && !Contains(line, "Help:"))
-      return AddOrdinary(line);
-    if (StartsWith(line, "UserConditional:")) return Open(line);
-    if (StartsWith(line, "Help:")) return SetHelp(line);
-    if (StartsWith(line, "FileConditional:")) return Open(DemonstrationForm(line));
-    if (StartsWith(line, "Else")) return AddElse();
-    if (StartsWith(line, "EndCondition:")) return Close();
-    // Mentions a block keyword after its own keyword: such a line takes no entry.
-    return true;
+    if (const TStatementRow* row = BlockRowOf(line)) return AddBlock(*row, line);
+    // Mentions a block marker after its own keyword: such a line takes no entry.
+    if (LeftOutOfTable(line)) return true;
+    return AddOrdinary(line);
   }
 
   bool Finish() {
@@ -59,6 +53,23 @@ class TTableBuilder {
   // Entries up to and including the end entry must fit in the table.
   bool Room(int entries) { return next_ + entries <= kStatementCapacity; }
   bool TooMany() { return Fail("Too many statements in configuration file"); }
+
+  bool AddBlock(const TStatementRow& row, const std::string& line) {
+    switch (row.Block) {
+      case TBlockRole::Opens:
+        return Open(row.Argument == TArgumentKind::Condition ? DemonstrationForm(row, line) : line);
+      case TBlockRole::Help:
+        return SetHelp(StatementArgument(row, line));
+      case TBlockRole::Else:
+        return AddElse();
+      case TBlockRole::Closes:
+        return Close();
+      case TBlockRole::None:
+      case TBlockRole::Jump:
+        break;
+    }
+    return AddOrdinary(line);
+  }
 
   bool AddOrdinary(const std::string& line) {
     ScriptRun.Statements[next_] = line;
@@ -81,9 +92,9 @@ class TTableBuilder {
 
   // Help and Else outside any conditional have no entry to write to; they are script errors,
   // as the statements after a stray "Else:" would otherwise run unconditionally.
-  bool SetHelp(const std::string& line) {
+  bool SetHelp(const std::string& help) {
     if (depth_ == 0) return Fail("\"Help:\" outside a conditional statement in configuration file");
-    ScriptRun.Statements[levels_[depth_ - 1].help] = Trim(CopyChars(line, 6, 500));
+    ScriptRun.Statements[levels_[depth_ - 1].help] = help;
     return true;
   }
 
@@ -105,10 +116,10 @@ class TTableBuilder {
   }
 
   // In demonstration mode a test of a receiver file becomes a question to the user.
-  static std::string DemonstrationForm(const std::string& line) {
-    if (!IsDemonstration() || !Contains(line, "#:")) return line;
-    return "UserConditional: Do you want to simulate \"" + Trim(CopyChars(line, 17, 100)) +
-           "\" being present (Y/N)?";
+  static std::string DemonstrationForm(const TStatementRow& row, const std::string& line) {
+    if (!IsDemonstration() || line.find("#:") == std::string::npos) return line;
+    const std::string path = Trim(CopyChars(line, row.Keyword.size() + 1, kSimulatedPathLength));
+    return "UserConditional: Do you want to simulate \"" + path + "\" being present (Y/N)?";
   }
 
   int next_ = 1;

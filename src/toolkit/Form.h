@@ -33,7 +33,6 @@ class TForm : public TControl {
   void SetCursor(TCursor cursor);
 
   bool Closed() const { return closed_; }
-  bool Activated() const { return activated_; }
 
   std::function<void()> OnActivate;
   std::function<void(bool& canClose)> OnCloseQuery;

@@ -33,8 +33,6 @@ class TRichEdit : public TControl {
   void LineAndColumn(int position, int& line, int& column) const;
   int PositionOf(int line, int column) const;
 
-  int SelStart() const { return selStart_; }
-  int SelLength() const { return selLength_; }
   void Select(int start, int length);
   // Applies a format to the selection; with nothing selected it becomes the format of text added
   // later at the insertion point.

@@ -45,11 +45,6 @@ void TVirtualEventLoop::When(std::function<bool()> condition, TCallback action) 
   actions_.push_back(Action{std::move(condition), std::move(action)});
 }
 
-bool TVirtualEventLoop::HasPosts() {
-  std::lock_guard<std::mutex> lock(postMutex_);
-  return !posts_.empty();
-}
-
 bool TVirtualEventLoop::RunPosts() {
   std::deque<TCallback> batch;
   {

@@ -61,7 +61,6 @@ class TVirtualEventLoop : public TEventLoop {
   bool RunPosts();
   bool RunDueTimers();
   bool RunReadyAction();
-  bool HasPosts();
   std::int64_t NextTimerDue() const;
 
   std::int64_t nowUs_ = 0;

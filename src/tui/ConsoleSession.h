@@ -35,7 +35,6 @@ class TConsoleSession {
   void Finish();
 
   TConsoleView& View() { return view_; }
-  TPromptController& Prompts() { return prompts_; }
 
  private:
   void Handle(const TInputEvent& event);

@@ -12,6 +12,7 @@
 
 #include "TestEnvironment.h"
 #include "app/RunState.h"
+#include "script/StatementSyntax.h"
 #include "ui/MainForm.h"
 
 namespace {
@@ -144,6 +145,45 @@ TEST(ScriptReferenceExamples, AreFoundAndOneIsMarkedAsFailing) {
   EXPECT_GE(examples.size(), 10u);
   EXPECT_TRUE(std::any_of(examples.begin(), examples.end(),
                           [](const TExample& e) { return e.ExpectFailure; }));
+}
+
+// The keywords of the reference's table of every keyword whose kind is a statement: the texts
+// in backticks in its first column.
+std::vector<std::string> ReferencedStatementKeywords() {
+  std::ifstream in(kReference);
+  std::vector<std::string> keywords;
+  bool inTable = false;
+  for (std::string line; std::getline(in, line);) {
+    line = TrimEnd(line);
+    if (line.rfind("## ", 0) == 0) inTable = line == "## Every keyword and directive";
+    if (!inTable || line.rfind("| `", 0) != 0) continue;
+    const std::size_t columnEnd = line.find(" | ", 2);
+    if (line.find("| statement", columnEnd) == std::string::npos) continue;
+    const std::string column = line.substr(0, columnEnd);
+    for (std::size_t at = column.find('`'); at != std::string::npos;) {
+      const std::size_t end = column.find('`', at + 1);
+      keywords.push_back(column.substr(at + 1, end - at - 1));
+      at = column.find('`', end + 1);
+    }
+  }
+  return keywords;
+}
+
+// A statement the reader takes has its row in the reference, and the reference names no
+// statement that the syntax table lacks.
+TEST(ScriptReferenceKeywords, MatchTheStatementSyntaxTable) {
+  const std::vector<std::string> referenced = ReferencedStatementKeywords();
+  ASSERT_GE(referenced.size(), 19u);
+  auto begins = [](const std::string& text, std::string_view keyword) {
+    return text.compare(0, keyword.size(), keyword) == 0;
+  };
+  for (const TStatementRow& row : StatementRows()) {
+    if (row.Block == TBlockRole::Jump) continue;
+    EXPECT_TRUE(std::any_of(referenced.begin(), referenced.end(), [&](const std::string& text) {
+      return begins(text, row.Keyword);
+    })) << row.Keyword;
+  }
+  for (const std::string& text : referenced) EXPECT_NE(StatementRowOf(text), nullptr) << text;
 }
 
 }  // namespace

@@ -1,20 +1,12 @@
 #include "ReceiverFtpServer.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include "ServerProcess.h"
-
-extern char** environ;
 
 TReceiverFtpServer::TReceiverFtpServer(const std::string& mode, const std::filesystem::path& root,
                                        const std::filesystem::path& journal)
@@ -42,25 +34,9 @@ TReceiverFtpServer::TReceiverFtpServer(const TFieldServerOptions& options,
 
 void TReceiverFtpServer::Start(const char* script, const std::string& settings,
                                const std::string& what) {
-  int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"/usr/bin/python3", script, nullptr};
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  pid_ = rc == 0 ? pid : -1;
-  if (pid_ > 0) (void)!::write(in[1], settings.data(), settings.size());
-  ::close(in[1]);
-  port_ = pid_ > 0 ? ReadPort(out[0]) : 0;
-  ::close(out[0]);
+  const TServerStart started = StartServer(script, settings);
+  pid_ = started.Pid;
+  port_ = started.Port;
   if (port_ == 0) {
     Stop();
     throw std::runtime_error("The receiver's FTP server did not start (" + what + ")");
@@ -91,11 +67,5 @@ void TReceiverFtpServer::Freeze() {
 }
 
 void TReceiverFtpServer::Stop() {
-  const pid_t pid = pid_.exchange(-1);
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  ::kill(pid, SIGCONT);  // a frozen server must run to end
-  if (Reap(pid, std::chrono::seconds(3))) return;
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  StopServer(pid_.exchange(-1));
 }

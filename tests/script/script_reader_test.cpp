@@ -294,7 +294,9 @@ TEST_F(ScriptReaderTest, StatementLinesPastTheCapacityFailTheRead) {
     EXPECT_EQ(recorder.shown[0].text,
               "More than 1000 statement lines in configuration file: " + c.line);
     EXPECT_EQ(recorder.shown[0].holdMs, 5050);
-    if (c.second == 0) EXPECT_NE(form->Title->Caption(), "After");  // reading stopped there
+    if (c.second == 0) {
+      EXPECT_NE(form->Title->Caption(), "After");  // reading stopped there
+    }
   }
 }
 

@@ -18,17 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string BinaryContent(std::size_t size) {
-  std::string content(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
-  return content;
-}
-
 const char* const kScript =
     "Title: Archive Run\r\nMsgTime: 0.05\r\nSuccessMsg: Installed from the archive\r\n"
     "CopyFile: Example.tap to \\ProgramFiles\\\r\n"

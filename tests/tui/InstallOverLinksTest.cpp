@@ -15,18 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every byte value, so that a transfer that changes line ends or stops at a zero shows.
-std::string BinaryContent(std::size_t size) {
-  std::string content(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
-  return content;
-}
-
 const char* const kScript =
     "Title: Link Run\r\nMsgTime: 0.05\r\nSuccessMsg: Installed over the link\r\n"
     "CopyFile: Example.tap to \\ProgramFiles\\\r\n"

@@ -42,6 +42,18 @@ class TEnvironmentChange {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every byte value, so that a transfer that changes line ends or stops at a zero shows.
+inline std::string BinaryContent(std::size_t size) {
+  std::string content(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
+  return content;
+}
+
 // The log file's second line: the date and time of the run, as "12/22/26 @ 05:16:34".
 inline bool IsDateLine(const std::string& line) {
   return std::regex_match(line, std::regex(R"(\d\d/\d\d/\d\d @ \d\d:\d\d:\d\d)"));

@@ -210,11 +210,12 @@ TEST_P(TranscriptTest, AFailedFtpLogOnKeepsItsWholeAdvice) {
                     "\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
   RunInTmux();
   ExpectEveryShownMessageWhole("Failed Log On");
-  if (GetParam().columns >= kWordWrapColumns)
+  if (GetParam().columns >= kWordWrapColumns) {
     EXPECT_TRUE(InTranscript(
         "Unable to log onto server - check your firewall is allowing access by Stowmaster, your "
         "server is on, and that you entered correct settings, then close Stowmaster and try again",
         transcript));
+  }
 }
 
 // The terminal grows while the question waits: the question is drawn again and answered once.

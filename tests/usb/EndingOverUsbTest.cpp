@@ -23,13 +23,10 @@ namespace {
 
 const std::string kOld = "the package's old copy";
 
-class UsbEndingTest : public TUsbTest {
+class UsbEndingTest : public TUsbRunTest {
  protected:
   void SetUp() override {
-    TUsbTest::SetUp();
-    loop.SetRealGrace(10);
-    PackageFile("Stowmaster.ini",
-                "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
+    TUsbRunTest::SetUp();
     fs::create_directories(OnDisk("ProgramFiles"));
     std::ofstream(OnDisk("ProgramFiles/Big.tap"), std::ios::binary) << big;
     PackageFile("Destination/Big.tap", kOld);

@@ -5,20 +5,7 @@
 
 namespace {
 
-class UsbExchangeTest : public TRunTest {
- protected:
-  void SetUp() override {
-    TRunTest::SetUp();
-    receiver = script.MakeReceiver();
-  }
-  void TearDown() override {
-    receiver.reset();
-    script.Reset();
-    TRunTest::TearDown();
-  }
-  TScriptedReceiver& script = TScriptedReceiver::Current();
-  std::shared_ptr<TTopfieldReceiver> receiver;
-};
+using UsbExchangeTest = TScriptedReceiverTest;
 
 std::vector<uint8_t> Cut(std::vector<uint8_t> packet, std::size_t size) {
   packet.resize(size);

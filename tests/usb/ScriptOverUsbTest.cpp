@@ -32,13 +32,10 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 const char* const kParked =
     "Unable to find Toppy - check Toppy is on, USB cable connected, and ALTAIR has been closed";
 
-class UsbScriptTest : public TUsbTest {
+class UsbScriptTest : public TUsbRunTest {
  protected:
   void SetUp() override {
-    TUsbTest::SetUp();
-    loop.SetRealGrace(10);
-    PackageFile("Stowmaster.ini",
-                "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
+    TUsbRunTest::SetUp();
     PackageFile("Install Success.txt", "All done\r\n");
     PackageFile("Install Error.txt", "Something failed\r\n");
   }

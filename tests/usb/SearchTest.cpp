@@ -11,17 +11,8 @@ namespace {
 
 using TEntry = TScriptedReceiver::TEntry;
 
-class UsbSearchTest : public TRunTest {
+class UsbSearchTest : public TScriptedReceiverTest {
  protected:
-  void SetUp() override {
-    TRunTest::SetUp();
-    receiver = script.MakeReceiver();
-  }
-  void TearDown() override {
-    receiver.reset();
-    script.Reset();
-    TRunTest::TearDown();
-  }
   // Every name FindFirst and FindNext give for the path, the listing being entries.
   std::vector<std::string> Names(const std::vector<TEntry>& entries, const std::string& path,
                                  uint32_t attr) {
@@ -33,9 +24,6 @@ class UsbSearchTest : public TRunTest {
     receiver->FindClose(rec);
     return names;
   }
-
-  TScriptedReceiver& script = TScriptedReceiver::Current();
-  std::shared_ptr<TTopfieldReceiver> receiver;
 };
 
 TEST_F(UsbSearchTest, PathsWithoutANamePartFindNothingWithoutAsking) {

@@ -65,6 +65,13 @@ void TUsbTest::TearDown() {
   unsetenv(kUsbLibraryVariable);
 }
 
+void TUsbRunTest::SetUp() {
+  TUsbTest::SetUp();
+  loop.SetRealGrace(10);
+  PackageFile("Stowmaster.ini",
+              "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
+}
+
 std::shared_ptr<TTopfieldReceiver> TUsbTest::MakeReceiver() {
   auto receiver = TTopfieldReceiver::Create();
   events.Attach(*receiver);

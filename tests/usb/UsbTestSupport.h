@@ -49,6 +49,13 @@ class TUsbTest : public TRunTest {
   std::vector<std::shared_ptr<TTopfieldReceiver>> made;
 };
 
+// Whole runs over the simulated receiver: the settings choose USB and show no set-up screen, and
+// the real transfer threads get their moments.
+class TUsbRunTest : public TUsbTest {
+ protected:
+  void SetUp() override;
+};
+
 // A receiver that answers from a script: each UsbRead takes the next queued packet. The byte
 // order, check value and dates are the simulator library's own routines.
 class TScriptedReceiver {
@@ -93,6 +100,23 @@ class TScriptedReceiver {
   int transferStarts = 0;
   std::vector<std::string> uploads;  // the receiver path of each upload started
   std::shared_ptr<const TUsbLibrary> simLibrary;
+};
+
+// A test against the scripted receiver: a component made over the script, connected, and the
+// script cleared again when the test ends.
+class TScriptedReceiverTest : public TRunTest {
+ protected:
+  void SetUp() override {
+    TRunTest::SetUp();
+    receiver = script.MakeReceiver();
+  }
+  void TearDown() override {
+    receiver.reset();
+    script.Reset();
+    TRunTest::TearDown();
+  }
+  TScriptedReceiver& script = TScriptedReceiver::Current();
+  std::shared_ptr<TTopfieldReceiver> receiver;
 };
 
 // Text of a sent payload up to its NUL.

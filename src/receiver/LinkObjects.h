@@ -3,11 +3,9 @@
 class TToppyFTP;
 class TUsbLinkOps;
 
-// The link objects of the current connection. Each raises when its link does not exist (before
-// CreateToppyLink, or after a USB firmware hand-over has released the component), so that a
-// shielded call reports it as that operation's failure.
+// The objects of the picked link, which holds them (ReceiverRun.Link). Each raises when its
+// link does not hold one (another link is picked, before CreateToppyLink, or after a USB
+// firmware hand-over has released the component), so that a shielded call reports it as that
+// operation's failure.
 TUsbLinkOps& UsbComponent();
 TToppyFTP& FtpLink();
-
-// Runs or stops the window's keep-alive timer of an open FTP connection.
-void SetKeepAlive(bool running);

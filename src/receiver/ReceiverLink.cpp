@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
 #include "receiver/HeldSearch.h"
 #include "receiver/LinkShield.h"
@@ -164,9 +163,9 @@ void KeepFTPAlive() {
 }
 
 void BeginToppyStatement() {
-  if (ReceiverRun.ToppyFtp) ReceiverRun.ToppyFtp->BeginStatement();
+  ActiveToppyLink().BeginStatement();
 }
 
 void EndToppyStatement() {
-  if (ReceiverRun.ToppyFtp) ReceiverRun.ToppyFtp->EndStatement();
+  ActiveToppyLink().EndStatement();
 }

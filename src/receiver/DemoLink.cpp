@@ -31,7 +31,6 @@ class TDemoLink final : public TToppyLink {
   }
   int CopyProgress() override { return DemoCopyStep(); }
   void Restart() override {}
-  void HandOverFirmware(const std::string&) override {}
 };
 
 }  // namespace

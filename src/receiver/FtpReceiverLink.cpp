@@ -2,9 +2,7 @@
 #include <stdexcept>
 
 #include "ftp/ToppyFTP.h"
-#include "receiver/Firmware.h"
 #include "receiver/HeldSearch.h"
-#include "receiver/LinkObjects.h"
 #include "receiver/ToppyLink.h"
 #include "toolkit/ProcessExit.h"
 #include "util/TextRoutines.h"
@@ -132,9 +130,10 @@ class TFtpReceiverLink final : public TToppyLink {
       throw std::runtime_error("not logged on to the FTP server after the firmware upload");
     Session().ResetToppy();
   }
-  void HandOverFirmware(const std::string& firmwarePath) override {
-    LoggedOnAfterServerEnd();
-    HandOverFirmwareByFtp(firmwarePath);
+  TFirmwareWay FirmwareWay() const override { return TFirmwareWay::kSent; }
+  void ReadyForFirmware() override { LoggedOnAfterServerEnd(); }
+  bool LoadFirmware(const std::string& source, const std::string& path) override {
+    return Session().LoadNewFirmwareFrom(source, path);
   }
   void BeginStatement() override {
     if (ftp_) ftp_->BeginStatement();
@@ -203,9 +202,4 @@ bool TFtpReceiverLink::LoggedOnAfterServerEnd() {
 std::unique_ptr<TToppyLink> MakeFtpReceiverLink(const TLinkSettings& settings,
                                                 TLinkContext& context, TFtpClient* client) {
   return std::make_unique<TFtpReceiverLink>(settings, context, client);
-}
-
-TToppyFTP& FtpLink() {
-  if (auto* link = dynamic_cast<TFtpReceiverLink*>(&ActiveToppyLink())) return link->Session();
-  throw std::logic_error("the FTP receiver link has not been created");
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "receiver/CopyPaths.h"
+#include "receiver/Firmware.h"
 #include "receiver/HeldSearch.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverRunState.h"
@@ -120,7 +121,18 @@ void ToppyReset() {
 }
 
 void ToppyLoadFirmware(const std::string& firmwarePath) {
-  ActiveToppyLink().HandOverFirmware(firmwarePath);
+  TToppyLink& link = ActiveToppyLink();
+  switch (link.FirmwareWay()) {
+    case TToppyLink::TFirmwareWay::kLoaderProgram:
+      HandOverFirmwareByUsb(firmwarePath);
+      return;
+    case TToppyLink::TFirmwareWay::kSent:
+      link.ReadyForFirmware();
+      HandOverFirmwareByFtp(firmwarePath);
+      return;
+    case TToppyLink::TFirmwareWay::kNone:
+      return;
+  }
 }
 
 namespace {

@@ -88,7 +88,23 @@ class TToppyLink {
   // handed out once.
   virtual std::string TakeLinkFailure() { return {}; }
   virtual void Restart() = 0;
-  virtual void HandOverFirmware(const std::string& firmwarePath) = 0;
+
+  // How a firmware file reaches the receiver over the link: not at all (the demonstration); by
+  // the user's loader program, which needs the receiver to itself (direct USB); or sent to the
+  // receiver's own loader (FTP), through LoadFirmware once ReadyForFirmware has run.
+  enum class TFirmwareWay { kNone, kLoaderProgram, kSent };
+  virtual TFirmwareWay FirmwareWay() const { return TFirmwareWay::kNone; }
+  virtual void ReadyForFirmware() {}
+  // Sends the firmware file: source reads it (a path of the opened file), while path, as
+  // written, gives its name. True when the receiver took it.
+  virtual bool LoadFirmware(const std::string& /*source*/, const std::string& /*path*/) {
+    return false;
+  }
+  // How many receivers are attached now; -1 when the link cannot tell.
+  virtual int AttachedReceivers() { return -1; }
+  // Ends at once, failed, a copy up that waits for a receiver that restarted while its new file
+  // was put in place; where its new file was left, empty when no copy waited.
+  virtual std::string AbandonCopyAwaitingReturn() { return {}; }
 
   // Within one statement the link may use again what the receiver told it; at its end all that
   // is forgotten.

@@ -1,7 +1,6 @@
 #include <stdexcept>
 
 #include "receiver/CopyPaths.h"
-#include "receiver/Firmware.h"
 #include "receiver/HeldSearch.h"
 #include "receiver/ReceiverRunState.h"
 #include "receiver/RestartDuringCopy.h"
@@ -80,8 +79,10 @@ class TUsbReceiverLink final : public TToppyLink {
     return component_->TakeLinkFailure();
   }
   void Restart() override { Held().ResetReceiver(); }
-  void HandOverFirmware(const std::string& firmwarePath) override {
-    HandOverFirmwareByUsb(firmwarePath);
+  TFirmwareWay FirmwareWay() const override { return TFirmwareWay::kLoaderProgram; }
+  int AttachedReceivers() override { return component_ ? component_->AttachedReceivers() : -1; }
+  std::string AbandonCopyAwaitingReturn() override {
+    return component_ ? component_->AbandonCopyAwaitingReturn() : std::string();
   }
 
  private:

@@ -52,7 +52,7 @@ class TFtpReceiverLink final : public TToppyLink {
       : settings_(settings), context_(context), client_(client) {}
 
   // The session over the client; raises when there is none yet.
-  TToppyFTP& Session() {
+  TToppyFTP& FtpLink() {
     if (ftp_) return *ftp_;
     throw std::logic_error("the FTP receiver link has not been created");
   }
@@ -66,7 +66,7 @@ class TFtpReceiverLink final : public TToppyLink {
   std::string CreateFailure() const override { return "FTP Create exception failure"; }
   bool Open() override { return OpenConnection(); }
   std::optional<TCommsCheck> BeginCheck() override;
-  bool Close() override { return Session().CloseComms(); }
+  bool Close() override { return FtpLink().CloseComms(); }
   void KeepAlive() override {
     if (!ftp_) return;
     // A minute may have passed since the folders were listed, and the server may have been left
@@ -78,34 +78,34 @@ class TFtpReceiverLink final : public TToppyLink {
   // The statement's held listing answers where it can, else the server.
   bool FolderExists(const std::string& path) override {
     if (!LoggedOnAfterServerEnd()) return false;
-    TToppyFTP& ftp = Session();
+    TToppyFTP& ftp = FtpLink();
     if (const auto held = HeldFolderTest(ftp, path)) return *held;
     return ftp.DirectoryExists(path);
   }
   bool FileExists(const std::string& path) override {
     if (!LoggedOnAfterServerEnd()) return false;
-    TToppyFTP& ftp = Session();
+    TToppyFTP& ftp = FtpLink();
     if (const auto held = HeldFileTest(ftp, path)) return *held;
     return ftp.FileExists(path);
   }
   std::vector<std::string> List(const std::string& pattern, std::size_t) override {
     if (!LoggedOnAfterServerEnd()) return {};
-    TToppyFTP& ftp = Session();
+    TToppyFTP& ftp = FtpLink();
     auto held = HeldMatchingFiles(ftp, pattern);
     return held ? std::move(*held) : ftp.MatchingFiles(pattern);
   }
   bool MakeFolder(const std::string& path) override {
-    return LoggedOnAfterServerEnd() && Session().MkDir(path);
+    return LoggedOnAfterServerEnd() && FtpLink().MkDir(path);
   }
   bool RemoveFolder(const std::string& path) override {
-    return LoggedOnAfterServerEnd() && Session().RmDir(path);
+    return LoggedOnAfterServerEnd() && FtpLink().RmDir(path);
   }
   bool Delete(const std::string& path) override {
-    return LoggedOnAfterServerEnd() && Session().DeleteFile(path);
+    return LoggedOnAfterServerEnd() && FtpLink().DeleteFile(path);
   }
   bool Copy(const std::string& source, const std::string& destination) override {
     TCopyEndsOnReturn end(context_);
-    return LoggedOnAfterServerEnd() && Session().CopyFile(source, destination);
+    return LoggedOnAfterServerEnd() && FtpLink().CopyFile(source, destination);
   }
   bool TakesLocalPath(const std::string& path) const override {
     return path.find('#') == std::string::npos;
@@ -113,7 +113,7 @@ class TFtpReceiverLink final : public TToppyLink {
   int CopyProgress() override { return 100; }
   std::optional<uint64_t> FreeSpace() override {
     if (!LoggedOnAfterServerEnd()) return std::nullopt;
-    return Session().FreeSpace();
+    return FtpLink().FreeSpace();
   }
   std::string LeftUnderTemporaryName() override {
     if (!ftp_) return {};
@@ -128,12 +128,12 @@ class TFtpReceiverLink final : public TToppyLink {
   void Restart() override {
     if (!LoggedOnAfterServerEnd())
       throw std::runtime_error("not logged on to the FTP server after the firmware upload");
-    Session().ResetToppy();
+    FtpLink().ResetToppy();
   }
   TFirmwareWay FirmwareWay() const override { return TFirmwareWay::kSent; }
   void ReadyForFirmware() override { LoggedOnAfterServerEnd(); }
   bool LoadFirmware(const std::string& source, const std::string& path) override {
-    return Session().LoadNewFirmwareFrom(source, path);
+    return FtpLink().LoadNewFirmwareFrom(source, path);
   }
   void BeginStatement() override {
     if (ftp_) ftp_->BeginStatement();
@@ -162,7 +162,7 @@ bool TFtpReceiverLink::OpenConnection() {
   if (context_.ShowsProgress())
     context_.SayHelp("Attempts will continue for 15-20 seconds if necessary");
   const int port = FtpPortNumber(s.FtpPort);
-  const bool connected = Session().OpenComms(s.FtpServer, s.FtpUserName, s.FtpPassword, port);
+  const bool connected = FtpLink().OpenComms(s.FtpServer, s.FtpUserName, s.FtpPassword, port);
   context_.Opened(true);
   return connected;
 }

@@ -24,7 +24,7 @@ class TUsbReceiverLink final : public TToppyLink {
 
   bool Create() override;
   bool Open() override {
-    Held().StartDeviceNotification();
+    UsbComponent().StartDeviceNotification();
     context_.Opened(false);
     return true;
   }
@@ -39,25 +39,25 @@ class TUsbReceiverLink final : public TToppyLink {
 
   // The statement's held listing answers where it can, else the component.
   bool FolderExists(const std::string& path) override {
-    TUsbLinkOps& usb = Held();
+    TUsbLinkOps& usb = UsbComponent();
     if (const auto held = HeldFolderTest(usb, path)) return *held;
     return usb.DirectoryExists(path);
   }
   bool FileExists(const std::string& path) override {
-    TUsbLinkOps& usb = Held();
+    TUsbLinkOps& usb = UsbComponent();
     if (const auto held = HeldFileTest(usb, path)) return *held;
     return usb.FileExists(path);
   }
   std::vector<std::string> List(const std::string& pattern, std::size_t limit) override {
-    TUsbLinkOps& usb = Held();
+    TUsbLinkOps& usb = UsbComponent();
     auto held = HeldMatchingFiles(usb, pattern, limit);
     return held ? std::move(*held) : usb.FindFiles(pattern, limit);
   }
-  bool MakeFolder(const std::string& path) override { return Held().CreateDir(path); }
-  bool RemoveFolder(const std::string& path) override { return Held().RemoveDir(path); }
-  bool Delete(const std::string& path) override { return Held().DeleteFile(path); }
+  bool MakeFolder(const std::string& path) override { return UsbComponent().CreateDir(path); }
+  bool RemoveFolder(const std::string& path) override { return UsbComponent().RemoveDir(path); }
+  bool Delete(const std::string& path) override { return UsbComponent().DeleteFile(path); }
   bool Copy(const std::string& source, const std::string& destination) override {
-    TUsbLinkOps& usb = Held();
+    TUsbLinkOps& usb = UsbComponent();
     restartShown_ = false;
     if (IsReceiverSide(destination)) usb.KnowUploadEntries(HeldUploadEntries(usb));
     if (IsReceiverSide(source)) usb.KnowDownloadSize(HeldFileSize(usb, source));
@@ -78,7 +78,7 @@ class TUsbReceiverLink final : public TToppyLink {
     if (!component_) return {};
     return component_->TakeLinkFailure();
   }
-  void Restart() override { Held().ResetReceiver(); }
+  void Restart() override { UsbComponent().ResetReceiver(); }
   TFirmwareWay FirmwareWay() const override { return TFirmwareWay::kLoaderProgram; }
   int AttachedReceivers() override { return component_ ? component_->AttachedReceivers() : -1; }
   std::string AbandonCopyAwaitingReturn() override {
@@ -88,7 +88,7 @@ class TUsbReceiverLink final : public TToppyLink {
  private:
   // The component, which raises when it is released, so that a shielded call reports it as
   // that operation's failure.
-  TUsbLinkOps& Held() {
+  TUsbLinkOps& UsbComponent() {
     if (component_) return *component_;
     throw std::logic_error("the USB receiver link is closed");
   }

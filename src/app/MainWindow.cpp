@@ -54,11 +54,14 @@ std::unique_ptr<TMainForm> CreateMainWindow() {
     const std::string fallback = FallbackStateFolder(packageFolder);
     return fallback.empty() ? package : TTemporaryFolder{fallback, FallbackBaseOf(fallback)};
   });
-  SetParkedRunContinuation([] {
-    ReceiverRun.InstallFailed = false;
-    DoActions();
-    WrapUp();
-  });
+  SetParkedRun({[] { return MainForm != nullptr && MainForm->CloseButton->Visible(); },
+                [] {
+                  if (DisplayRun.DisplayProgress) MainForm->HelpPanel->Hide();
+                  MainForm->CloseButton->Hide();
+                  ReceiverRun.InstallFailed = false;
+                  DoActions();
+                  WrapUp();
+                }});
   auto form = std::make_unique<TMainForm>();
   MainForm = form.get();
   BindHandlers(*form);

@@ -10,7 +10,12 @@ class TDemoLink final : public TToppyLink {
  public:
   bool Create() override { return true; }
   bool Open() override { return true; }
-  bool Check() override { return true; }
+  // The demonstration answers without being opened.
+  std::optional<TCommsCheck> BeginCheck() override {
+    TCommsCheck check;
+    check.Opens = false;
+    return check;
+  }
   bool Close() override { return true; }
   void KeepAlive() override {}
 
@@ -26,7 +31,6 @@ class TDemoLink final : public TToppyLink {
   }
   int CopyProgress() override { return DemoCopyStep(); }
   void Restart() override {}
-  void HandOverFirmware(const std::string&) override {}
 };
 
 }  // namespace

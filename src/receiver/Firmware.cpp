@@ -2,15 +2,13 @@
 
 #include <optional>
 
-#include "ftp/ToppyFTP.h"
 #include "receiver/ActionReports.h"
 #include "receiver/FirmwareFile.h"
 #include "receiver/FirmwareLoader.h"
-#include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/ToppyLink.h"
 #include "toolkit/LocalBounds.h"
 #include "toolkit/LocalFiles.h"
 #include "toolkit/LocalHandles.h"
@@ -60,7 +58,7 @@ void HandOverByUsb(const std::string& path) {
   if (!ReceiverRun.TestMode && !PrepareFirmwareLoader(path, loader)) return;
   // The loader takes whichever receiver it finds first: with several attached it might flash
   // another one than the run installed onto.
-  const int attached = UsbLink() != nullptr ? UsbLink()->AttachedReceivers() : -1;
+  const int attached = ActiveToppyLink().AttachedReceivers();
   if (attached > 1) {
     ShowFailure("Firmware cannot be loaded over direct USB while " + std::to_string(attached) +
                 " Toppys are attached - unplug all but one");
@@ -82,7 +80,7 @@ void HandOverByFtp(const std::string& path) {
       [&] {
         if (!file) return std::optional<bool>(false);
         return std::optional<bool>(
-            FtpLink().LoadNewFirmwareFrom(file->ProcPath(), SystemPath(path)));
+            ActiveToppyLink().LoadFirmware(file->ProcPath(), SystemPath(path)));
       },
       true);
   if (loaded == false) ShowFailure("Firmware download failure");

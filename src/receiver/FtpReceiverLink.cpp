@@ -2,45 +2,12 @@
 #include <stdexcept>
 
 #include "ftp/ToppyFTP.h"
-#include "receiver/Firmware.h"
 #include "receiver/HeldSearch.h"
-#include "receiver/LinkObjects.h"
-#include "receiver/LinkShield.h"
-#include "receiver/ReceiverLink.h"
-#include "receiver/ReceiverRunState.h"
-#include "receiver/StatementListings.h"
 #include "receiver/ToppyLink.h"
 #include "toolkit/ProcessExit.h"
-#include "ui/DisplayRunState.h"
-#include "ui/MainForm.h"
-#include "ui/MessagePanes.h"
 #include "util/TextRoutines.h"
 
 namespace {
-
-void ShowStep(const std::string& text, bool force, double seconds) {
-  ShowProgressMsg(text, force, seconds);
-}
-void ShowStep(const std::string& text, bool force) {
-  ShowProgressMsg(text, force, DisplayRun.MsgTime);
-}
-
-TFtpClient* FtpClientOfWindow() {
-  if (ReceiverRun.FtpClient == nullptr && MainForm != nullptr)
-    ReceiverRun.FtpClient = MainForm->FtpClient.get();
-  return ReceiverRun.FtpClient;
-}
-
-std::string FtpServerAddress() {
-  const TMainForm& f = *MainForm;
-  if (f.ServerIDSeln->ItemIndex() != 0) return f.ServerName->Text();
-  std::string address;
-  for (const TMaskEdit* field : {f.IPA1, f.IPA2, f.IPA3, f.IPA4}) {
-    if (!address.empty()) address += ".";
-    address += StripLeadingZeros(Trim(field->Text()));
-  }
-  return address;
-}
 
 // The port as typed: trimmed, a decimal whole number, else an error.
 int FtpPortNumber(const std::string& text) {
@@ -57,98 +24,55 @@ int FtpPortNumber(const std::string& text) {
   return port;
 }
 
-// Shows the busy cursor over the window for as long as it lives.
-class TBusyCursor {
+// Shows the window busy for as long as it lives.
+class TBusy {
  public:
-  TBusyCursor() {
-    if (MainForm != nullptr) MainForm->SetCursor(TCursor::HourGlass);
-  }
-  ~TBusyCursor() {
-    if (MainForm != nullptr) MainForm->SetCursor(TCursor::Default);
-  }
+  explicit TBusy(TLinkContext& context) : context_(context) { context_.Busy(true); }
+  ~TBusy() { context_.Busy(false); }
+
+ private:
+  TLinkContext& context_;
 };
-
-// The FTP connection; the result is the link's answer. The password goes to the link only.
-bool OpenFtpConnection() {
-  const TMainForm& f = *MainForm;
-  const std::string server = FtpServerAddress();
-  AddLogLine("Trying to open FTP connection to server: \"" + server + "\", User: \"" +
-             f.UserName->Text() + "\", and port " + f.port->Text());
-  TBusyCursor busy;
-  ShowStep("Trying to open connection to ftp server", false, 0.01);
-  if (DisplayRun.DisplayProgress)
-    ShowHelpText("Attempts will continue for 15-20 seconds if necessary");
-  const int port = FtpPortNumber(f.port->Text());
-  const bool connected = FtpLink().OpenComms(server, f.UserName->Text(), f.Password->Text(), port);
-  ReceiverRun.LinkOpen = true;
-  SetKeepAlive(true);
-  return connected;
-}
-
-bool ReceiverAnswersOverFtp() {
-  ShowStep("Checking communication with the Toppy", true);
-  if (!OpenToppyLink()) {
-    SayLinkFailure();
-    ShowStep(
-        "Unable to log onto server - check your firewall is allowing access by Stowmaster, your "
-        "server is on, and that you entered correct settings, then close Stowmaster and try "
-        "again",
-        true, 5);
-    return false;
-  }
-  ShowStep("Successfully logged onto server", false);
-  if (!ToppyDirectoryFound("#:\\ProgramFiles")) {
-    SayLinkFailure();
-    ShowStep("Unable to connect to Toppy - please check FTP settings and that Toppy is switched On",
-             true, 5);
-    return false;
-  }
-  return true;
-}
-
-// The receiver's server ends the session after a firmware upload by design: the next operation
-// logs on once more, saying only what a log-on says, with no folder test. False when that fails;
-// the operation then answers as over a lost connection.
-bool LoggedOnAfterServerEnd() {
-  if (!ReceiverRun.ToppyFtp || !ReceiverRun.ToppyFtp->SessionEndedByServer()) return true;
-  bool connected = false;
-  try {
-    connected = OpenFtpConnection();
-  } catch (const EProcessExit&) {
-    throw;
-  } catch (const std::exception&) {
-  }
-  if (connected) ShowStep("Successfully logged onto server", false);
-  return connected;
-}
 
 // Over FTP a copy is over when its call returns, whatever it answered or raised.
 class TCopyEndsOnReturn {
  public:
-  ~TCopyEndsOnReturn() { ReceiverRun.CopyFinished = true; }
+  explicit TCopyEndsOnReturn(TLinkContext& context) : context_(context) {}
+  ~TCopyEndsOnReturn() { context_.CopyEnded(false); }
+
+ private:
+  TLinkContext& context_;
 };
 
-// FTP: the receiver's FTP server through the window's FTP client, the connection settings
-// taken from the set-up screen's fields. A copy is done when its call returns.
+// FTP: the receiver's FTP server through the window's FTP client, with the connection settings
+// it was made with. A copy is done when its call returns.
 class TFtpReceiverLink final : public TToppyLink {
  public:
-  bool Create() override {
-    return ShieldedStep("FTP Create exception failure", [] {
-      TFtpClient* client = FtpClientOfWindow();
-      if (client == nullptr) throw std::logic_error("the window has no FTP client");
-      ReceiverRun.ToppyFtp = std::make_shared<TToppyFTP>(*client);
-      ReceiverRun.ToppyFtp->WhenForgetting([] { StatementListings().DropAll(); });
-    });
+  TFtpReceiverLink(const TLinkSettings& settings, TLinkContext& context, TFtpClient* client)
+      : settings_(settings), context_(context), client_(client) {}
+
+  // The session over the client; raises when there is none yet.
+  TToppyFTP& FtpLink() {
+    if (ftp_) return *ftp_;
+    throw std::logic_error("the FTP receiver link has not been created");
   }
-  bool Open() override { return OpenFtpConnection(); }
-  bool Check() override { return ReceiverAnswersOverFtp(); }
+
+  bool Create() override {
+    if (client_ == nullptr) throw std::logic_error("the window has no FTP client");
+    ftp_ = std::make_unique<TToppyFTP>(*client_);
+    ftp_->WhenForgetting([this] { context_.ListingsMayHaveChanged(); });
+    return true;
+  }
+  std::string CreateFailure() const override { return "FTP Create exception failure"; }
+  bool Open() override { return OpenConnection(); }
+  std::optional<TCommsCheck> BeginCheck() override;
   bool Close() override { return FtpLink().CloseComms(); }
   void KeepAlive() override {
-    if (!ReceiverRun.ToppyFtp) return;
+    if (!ftp_) return;
     // A minute may have passed since the folders were listed, and the server may have been left
     // meanwhile: what the statement saw is listed again.
-    StatementListings().DropAll();
-    ReceiverRun.ToppyFtp->KeepConnectionAlive();
+    context_.ListingsMayHaveChanged();
+    ftp_->KeepConnectionAlive();
   }
 
   // The statement's held listing answers where it can, else the server.
@@ -180,7 +104,7 @@ class TFtpReceiverLink final : public TToppyLink {
     return LoggedOnAfterServerEnd() && FtpLink().DeleteFile(path);
   }
   bool Copy(const std::string& source, const std::string& destination) override {
-    TCopyEndsOnReturn end;
+    TCopyEndsOnReturn end(context_);
     return LoggedOnAfterServerEnd() && FtpLink().CopyFile(source, destination);
   }
   bool TakesLocalPath(const std::string& path) const override {
@@ -192,12 +116,12 @@ class TFtpReceiverLink final : public TToppyLink {
     return FtpLink().FreeSpace();
   }
   std::string LeftUnderTemporaryName() override {
-    if (!ReceiverRun.ToppyFtp) return {};
-    return ReceiverRun.ToppyFtp->LeftUnderTemporaryName();
+    if (!ftp_) return {};
+    return ftp_->LeftUnderTemporaryName();
   }
   std::string TakeLinkFailure() override {
-    if (!ReceiverRun.ToppyFtp) return {};
-    return ReceiverRun.ToppyFtp->TakeLinkFailure();
+    if (!ftp_) return {};
+    return ftp_->TakeLinkFailure();
   }
   // A restart that cannot be sent, since the log-on after a firmware upload failed, is the
   // restart's failure.
@@ -206,14 +130,76 @@ class TFtpReceiverLink final : public TToppyLink {
       throw std::runtime_error("not logged on to the FTP server after the firmware upload");
     FtpLink().ResetToppy();
   }
-  void HandOverFirmware(const std::string& firmwarePath) override {
-    LoggedOnAfterServerEnd();
-    HandOverFirmwareByFtp(firmwarePath);
+  TFirmwareWay FirmwareWay() const override { return TFirmwareWay::kSent; }
+  void ReadyForFirmware() override { LoggedOnAfterServerEnd(); }
+  bool LoadFirmware(const std::string& source, const std::string& path) override {
+    return FtpLink().LoadNewFirmwareFrom(source, path);
   }
+  void BeginStatement() override {
+    if (ftp_) ftp_->BeginStatement();
+  }
+  void EndStatement() override {
+    if (ftp_) ftp_->EndStatement();
+  }
+
+ private:
+  bool OpenConnection();
+  bool LoggedOnAfterServerEnd();
+
+  const TLinkSettings settings_;
+  TLinkContext& context_;
+  TFtpClient* const client_;
+  std::unique_ptr<TToppyFTP> ftp_;
 };
+
+// The result is the server's answer. The password goes to the session only.
+bool TFtpReceiverLink::OpenConnection() {
+  const TLinkSettings& s = settings_;
+  context_.Log("Trying to open FTP connection to server: \"" + s.FtpServer + "\", User: \"" +
+               s.FtpUserName + "\", and port " + s.FtpPort);
+  TBusy busy(context_);
+  context_.Say("Trying to open connection to ftp server", false, 0.01);
+  if (context_.ShowsProgress())
+    context_.SayHelp("Attempts will continue for 15-20 seconds if necessary");
+  const int port = FtpPortNumber(s.FtpPort);
+  const bool connected = FtpLink().OpenComms(s.FtpServer, s.FtpUserName, s.FtpPassword, port);
+  context_.Opened(true);
+  return connected;
+}
+
+std::optional<TCommsCheck> TFtpReceiverLink::BeginCheck() {
+  context_.Say("Checking communication with the Toppy", true);
+  TCommsCheck check;
+  check.OpenFailed =
+      "Unable to log onto server - check your firewall is allowing access by Stowmaster, your "
+      "server is on, and that you entered correct settings, then close Stowmaster and try again";
+  check.Opened = "Successfully logged onto server";
+  check.Probe = "#:\\ProgramFiles";
+  check.NotFound =
+      "Unable to connect to Toppy - please check FTP settings and that Toppy is switched On";
+  check.SayCause = true;
+  return check;
+}
+
+// The receiver's server ends the session after a firmware upload by design: the next operation
+// logs on once more, saying only what a log-on says, with no folder test. False when that fails;
+// the operation then answers as over a lost connection.
+bool TFtpReceiverLink::LoggedOnAfterServerEnd() {
+  if (!ftp_ || !ftp_->SessionEndedByServer()) return true;
+  bool connected = false;
+  try {
+    connected = OpenConnection();
+  } catch (const EProcessExit&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  if (connected) context_.Say("Successfully logged onto server", false);
+  return connected;
+}
 
 }  // namespace
 
-std::unique_ptr<TToppyLink> MakeFtpReceiverLink() {
-  return std::make_unique<TFtpReceiverLink>();
+std::unique_ptr<TToppyLink> MakeFtpReceiverLink(const TLinkSettings& settings,
+                                                TLinkContext& context, TFtpClient* client) {
+  return std::make_unique<TFtpReceiverLink>(settings, context, client);
 }

@@ -1,14 +1,13 @@
 #include <memory>
 
-#include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
+#include "receiver/RunLinkContext.h"
 #include "receiver/StatementListings.h"
 #include "receiver/ToppyLink.h"
 #include "receiver/UploadRoom.h"
 #include "ui/DisplayRunState.h"
-#include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 
 namespace {
@@ -16,17 +15,35 @@ namespace {
 const char* const kTestFolder = "#:\\TProgramFiles";
 const char* const kOpenFailure = "Open Connection exception failure";
 
-}  // namespace
-
-void SetKeepAlive(bool running) {
-  if (MainForm != nullptr) MainForm->KeepAliveTimer.SetEnabled(running);
+// The link's own look passed: it is opened and asked for a folder every receiver has.
+bool ReceiverAnswers(const TCommsCheck& check) {
+  if (!check.Opens) return true;
+  const bool opened = OpenToppyLink();
+  if (!check.OpenFailed.empty()) {
+    if (!opened) {
+      SayLinkFailure();
+      ShowProgressMsg(check.OpenFailed, true, 5);
+      return false;
+    }
+  }
+  if (!check.Opened.empty()) ShowProgressMsg(check.Opened, false, DisplayRun.MsgTime);
+  if (ToppyDirectoryFound(check.Probe)) return true;
+  if (check.SayCause) SayLinkFailure();
+  ShowProgressMsg(check.NotFound, true, check.NotFoundSeconds);
+  if (!check.NotFoundHelp.empty()) ShowHelpText(check.NotFoundHelp);
+  return false;
 }
+
+}  // namespace
 
 bool CreateToppyLink() {
   ForgetLinkFailures();
   ForgetUploadRoom();
-  PickToppyLink(ReceiverRun.CommsMode);
-  return ActiveToppyLink().Create();
+  const CommsMode mode = ReceiverRun.CommsMode;
+  PickToppyLink(mode, LinkSettingsOfWindow(), RunLinkContext(),
+                mode == CommsMode::Ftp ? FtpClientOfWindow() : nullptr);
+  TToppyLink& link = ActiveToppyLink();
+  return Shielded(link.CreateFailure().c_str(), false, [&link] { return link.Create(); });
 }
 
 bool OpenToppyLink() {
@@ -39,8 +56,8 @@ bool OpenToppyLink() {
 }
 
 bool CheckToppyComms() {
-  const bool answers = ActiveToppyLink().Check();
-  if (!answers) return false;
+  const std::optional<TCommsCheck> check = ActiveToppyLink().BeginCheck();
+  if (!check || !ReceiverAnswers(*check)) return false;
   ShowProgressMsg("Communicating with Toppy OK", false, DisplayRun.MsgTime);
   LearnUploadRoom();
   return true;

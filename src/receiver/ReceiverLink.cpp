@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ftp/ToppyFTP.h"
 #include "receiver/CopyPaths.h"
+#include "receiver/Firmware.h"
 #include "receiver/HeldSearch.h"
 #include "receiver/LinkShield.h"
 #include "receiver/ReceiverRunState.h"
@@ -121,7 +121,18 @@ void ToppyReset() {
 }
 
 void ToppyLoadFirmware(const std::string& firmwarePath) {
-  ActiveToppyLink().HandOverFirmware(firmwarePath);
+  TToppyLink& link = ActiveToppyLink();
+  switch (link.FirmwareWay()) {
+    case TToppyLink::TFirmwareWay::kLoaderProgram:
+      HandOverFirmwareByUsb(firmwarePath);
+      return;
+    case TToppyLink::TFirmwareWay::kSent:
+      link.ReadyForFirmware();
+      HandOverFirmwareByFtp(firmwarePath);
+      return;
+    case TToppyLink::TFirmwareWay::kNone:
+      return;
+  }
 }
 
 namespace {
@@ -164,9 +175,9 @@ void KeepFTPAlive() {
 }
 
 void BeginToppyStatement() {
-  if (ReceiverRun.ToppyFtp) ReceiverRun.ToppyFtp->BeginStatement();
+  ActiveToppyLink().BeginStatement();
 }
 
 void EndToppyStatement() {
-  if (ReceiverRun.ToppyFtp) ReceiverRun.ToppyFtp->EndStatement();
+  ActiveToppyLink().EndStatement();
 }

@@ -5,7 +5,6 @@
 
 #include "receiver/CommsMode.h"
 
-class TToppyFTP;
 class TFtpClient;
 class TToppyLink;
 
@@ -19,8 +18,9 @@ struct TReceiverRunState {
   ::CommsMode CommsMode = ::CommsMode::Demonstration;
   bool UseVistaDriver = false;
   bool LinkOpen = false;
-  std::shared_ptr<TToppyLink> Link;  // picked by the connection set-up
-  std::shared_ptr<TToppyFTP> ToppyFtp;
+  // Picked by the connection set-up; it holds its own objects (the USB component, the FTP
+  // session), and nothing else holds them.
+  std::shared_ptr<TToppyLink> Link;
   TFtpClient* FtpClient = nullptr;  // owned by the main window
 
   // The package folder and the test-mode rewriting of paths

@@ -1,7 +1,7 @@
 #include "receiver/RestartDuringCopy.h"
 
 #include "receiver/ActionReports.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/ToppyLink.h"
 #include "ui/MessagePanes.h"
 
 const char* const kRestartDuringCopyText =
@@ -12,8 +12,6 @@ std::string LeftBehindLine(const std::string& receiverPath) {
 }
 
 void GiveUpCopyAwaitingReceiver() {
-  TUsbLinkOps* usb = UsbLink();
-  if (usb == nullptr) return;
-  const std::string left = usb->AbandonCopyAwaitingReturn();
+  const std::string left = ActiveToppyLink().AbandonCopyAwaitingReturn();
   if (!left.empty()) AddLogLine(LeftBehindLine(left));
 }

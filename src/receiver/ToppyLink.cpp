@@ -2,13 +2,16 @@
 
 #include "receiver/ReceiverRunState.h"
 
-void PickToppyLink(CommsMode mode) {
+void PickToppyLink(CommsMode mode, const TLinkSettings& settings, TLinkContext& context,
+                   TFtpClient* ftpClient) {
+  // The link before goes first, and its component with it, before the new one makes its own.
+  ReceiverRun.Link.reset();
   switch (mode) {
     case CommsMode::Usb:
-      ReceiverRun.Link = MakeUsbReceiverLink();
+      ReceiverRun.Link = MakeUsbReceiverLink(settings, context);
       return;
     case CommsMode::Ftp:
-      ReceiverRun.Link = MakeFtpReceiverLink();
+      ReceiverRun.Link = MakeFtpReceiverLink(settings, context, ftpClient);
       return;
     case CommsMode::Demonstration:
       ReceiverRun.Link = MakeDemoLink();

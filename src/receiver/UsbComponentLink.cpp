@@ -2,12 +2,10 @@
 
 #include <optional>
 
-#include "receiver/ReceiverRunState.h"
 #include "toolkit/LocalFiles.h"
 #include "ui/MessagePanes.h"
 #include "usb/EventHandler.h"
 #include "usb/TopfieldReceiver.h"
-#include "usb/UsbLibrary.h"
 
 namespace {
 
@@ -61,6 +59,9 @@ class TUsbLinkAdapter final : public TUsbLinkOps {
   }
   void ResetReceiver() override { receiver_->ResetReceiver(); }
   std::string TakeLinkFailure() override { return handler_->TakeLinkFailure(); }
+  void WhenTransferEnds(std::function<void(bool failed)> handler) override {
+    handler_->OnTransferEnd = std::move(handler);
+  }
 
   std::optional<std::vector<TListedEntry>> ListFolder(const std::string& folder) override {
     std::vector<TListedEntry> entries;
@@ -118,10 +119,6 @@ void WireEvents(TTopfieldReceiver& receiver, const std::shared_ptr<TEventHandler
 
 std::shared_ptr<TUsbLinkOps> MakeUsbLink(std::shared_ptr<TTopfieldReceiver> receiver) {
   auto handler = std::make_shared<TEventHandler>();
-  handler->OnTransferEnd = [](bool failed) {
-    ReceiverRun.CopyFinished = true;
-    if (failed) ReceiverRun.CopyFailed = true;
-  };
   handler->Watch(receiver);
   WireEvents(*receiver, handler);
   auto link = std::make_shared<TUsbLinkAdapter>(receiver, handler);
@@ -132,20 +129,20 @@ namespace {
 
 // A package may carry the Windows program's own library under the chosen name. It is never
 // opened, since no code of a package is run; the log says so, for the author who wonders.
-void NotePackageLibraryLeftAlone() {
-  const std::string name = SelectedUsbLibraryName();
-  if (!LocalFileExists(ReceiverRun.AppDir + name)) return;
+void NotePackageLibraryLeftAlone(const TLinkSettings& settings) {
+  const std::string& name = settings.UsbLibraryName;
+  if (!LocalFileExists(settings.PackageFolder + name)) return;
   AddLogLine("The package's own \"" + name +
              "\" was not loaded: Stowmaster uses only its installed USB library");
 }
 
 }  // namespace
 
-std::shared_ptr<TUsbLinkOps> MakeUsbLink() {
-  NotePackageLibraryLeftAlone();
+std::shared_ptr<TUsbLinkOps> MakeUsbLink(const TLinkSettings& settings) {
+  NotePackageLibraryLeftAlone(settings);
   return MakeUsbLink(TTopfieldReceiver::Create());
 }
 
 void InstallUsbLink() {
-  SetUsbLinkFactory([] { return MakeUsbLink(); });
+  SetUsbLinkFactory([](const TLinkSettings& settings) { return MakeUsbLink(settings); });
 }

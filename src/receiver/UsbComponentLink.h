@@ -6,10 +6,12 @@
 class TTopfieldReceiver;
 
 // Makes the receiver component with its event handler and wires the events; the result holds
-// both, and the facade works through it.
-std::shared_ptr<TUsbLinkOps> MakeUsbLink();
+// both, and the USB link works through it. The component loads the USB access library chosen
+// (usb/UsbLibrary.h), whose name the settings repeat for the log.
+std::shared_ptr<TUsbLinkOps> MakeUsbLink(const TLinkSettings& settings);
 // The same around a component that exists already (tests make one over their own library).
 std::shared_ptr<TUsbLinkOps> MakeUsbLink(std::shared_ptr<TTopfieldReceiver> receiver);
 
-// Makes the facade create its USB links through MakeUsbLink. Called once at program start.
+// Makes the USB links create their components through MakeUsbLink. Called once at program
+// start.
 void InstallUsbLink();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "receiver/LinkContext.h"
 #include "usb/ListedEntry.h"
 
 // What the receiver facade calls on the USB receiver component. Receiver paths are passed in
@@ -30,8 +31,8 @@ class TUsbLinkOps {
   // True when the receiver confirmed the delete.
   virtual bool DeleteFile(const std::string& path) = 0;
   // Starts a background transfer; exactly one path is a receiver path, the other a local path
-  // ready for the system. Its end is reported later by the copy events, which set the run's
-  // CopyFinished (and CopyFailed).
+  // ready for the system. Its end is reported later by the copy events, to the handler given to
+  // WhenTransferEnds.
   virtual bool CopyFile(const std::string& source, const std::string& destination) = 0;
   // Percent done of the transfer under way.
   virtual int CopyPercent() = 0;
@@ -54,6 +55,8 @@ class TUsbLinkOps {
   // What broke the link since the last call, as a line for the user (the receiver went away);
   // empty when nothing did. Each cause is handed out once.
   virtual std::string TakeLinkFailure() { return {}; }
+  // Told when a background transfer ends, failed or not.
+  virtual void WhenTransferEnds(std::function<void(bool failed)> /*handler*/) {}
 
   // The names of the plain files (no folders, hidden or system entries) that match the pattern
   // of the path's last part, as #:\ProgramFiles\*.tap, in the receiver's order, at most limit
@@ -77,13 +80,13 @@ class TUsbLinkOps {
 // Makes the USB receiver component with its event handler, wires the component's events to the
 // handler; the result holds both. Installed by UsbComponentLink;
 // a factory that raises has made nothing that outlives the call.
-using TUsbLinkFactory = std::function<std::shared_ptr<TUsbLinkOps>()>;
+using TUsbLinkFactory = std::function<std::shared_ptr<TUsbLinkOps>(const TLinkSettings&)>;
 void SetUsbLinkFactory(TUsbLinkFactory factory);
+// The factory installed; empty when none is.
+const TUsbLinkFactory& UsbLinkFactory();
 
-// The component the facade works through while a USB link exists; null before CreateToppyLink
-// and after CloseToppyLink.
+// The component of the picked link while it is a USB link that holds one; null before
+// CreateToppyLink, after CloseToppyLink and while another link is picked. The link holds it.
 TUsbLinkOps* UsbLink();
-// Makes the link through the factory; false when none is installed or it raised.
-bool CreateUsbLink();
-// Releases the component and its event handler.
+// Releases the component of the picked USB link, and its event handler.
 void ReleaseUsbLink();

@@ -1,43 +1,41 @@
+#include <stdexcept>
+
 #include "receiver/CopyPaths.h"
-#include "receiver/Firmware.h"
 #include "receiver/HeldSearch.h"
-#include "receiver/LinkObjects.h"
-#include "receiver/ReceiverLink.h"
 #include "receiver/ReceiverRunState.h"
 #include "receiver/RestartDuringCopy.h"
 #include "receiver/ToppyLink.h"
 #include "receiver/UsbLinkOps.h"
 #include "toolkit/ProcessExit.h"
-#include "ui/DisplayRunState.h"
-#include "ui/MessagePanes.h"
 
 namespace {
 
-void ShowStep(const std::string& text, bool force, double seconds) {
-  ShowProgressMsg(text, force, seconds);
-}
-void ShowStep(const std::string& text, bool force) {
-  ShowProgressMsg(text, force, DisplayRun.MsgTime);
-}
-
 // Direct USB: the receiver component over the USB access library, made through the factory
-// that the program installs. Transfers run in the background; their end comes as an event.
+// that the program installs, and held by the link until it is closed. Transfers run in the
+// background; their end comes as an event.
 class TUsbReceiverLink final : public TToppyLink {
  public:
-  bool Create() override { return CreateUsbLink(); }
+  TUsbReceiverLink(const TLinkSettings& settings, TLinkContext& context)
+      : settings_(settings), context_(context) {}
+
+  // The component; null before Create and once it is released.
+  TUsbLinkOps* Component() const { return component_.get(); }
+  void Release() { component_.reset(); }
+
+  bool Create() override;
   bool Open() override {
     UsbComponent().StartDeviceNotification();
-    ReceiverRun.LinkOpen = true;
+    context_.Opened(false);
     return true;
   }
-  bool Check() override;
+  std::optional<TCommsCheck> BeginCheck() override;
   bool Close() override {
-    ReleaseUsbLink();
+    Release();
     return true;
   }
   void KeepAlive() override {}
 
-  bool Reachable() const override { return UsbLink() != nullptr; }
+  bool Reachable() const override { return component_ != nullptr; }
 
   // The statement's held listing answers where it can, else the component.
   bool FolderExists(const std::string& path) override {
@@ -67,69 +65,97 @@ class TUsbReceiverLink final : public TToppyLink {
   }
   int CopyProgress() override;
   bool PollsCopyProgress() const override { return true; }
-  bool CancelCopy() override { return UsbLink() != nullptr && UsbLink()->CancelCopy(); }
+  bool CancelCopy() override { return component_ && component_->CancelCopy(); }
   std::optional<uint64_t> FreeSpace() override {
-    if (UsbLink() == nullptr) return std::nullopt;
-    return UsbLink()->FreeSpace();
+    if (!component_) return std::nullopt;
+    return component_->FreeSpace();
   }
   std::string LeftUnderTemporaryName() override {
-    if (UsbLink() == nullptr) return {};
-    return UsbLink()->LeftUnderTemporaryName();
+    if (!component_) return {};
+    return component_->LeftUnderTemporaryName();
   }
   std::string TakeLinkFailure() override {
-    if (UsbLink() == nullptr) return {};
-    return UsbLink()->TakeLinkFailure();
+    if (!component_) return {};
+    return component_->TakeLinkFailure();
   }
   void Restart() override { UsbComponent().ResetReceiver(); }
-  void HandOverFirmware(const std::string& firmwarePath) override {
-    HandOverFirmwareByUsb(firmwarePath);
+  TFirmwareWay FirmwareWay() const override { return TFirmwareWay::kLoaderProgram; }
+  int AttachedReceivers() override { return component_ ? component_->AttachedReceivers() : -1; }
+  std::string AbandonCopyAwaitingReturn() override {
+    return component_ ? component_->AbandonCopyAwaitingReturn() : std::string();
   }
 
  private:
+  // The component, which raises when it is released, so that a shielded call reports it as
+  // that operation's failure.
+  TUsbLinkOps& UsbComponent() {
+    if (component_) return *component_;
+    throw std::logic_error("the USB receiver link is closed");
+  }
+
+  const TLinkSettings settings_;
+  TLinkContext& context_;
+  std::shared_ptr<TUsbLinkOps> component_;
   bool restartShown_ = false;
 };
 
-bool TUsbReceiverLink::Check() {
-  ShowStep("Checking communication with the Toppy", true);
+// A link made anew releases the component it held first; a factory that raised has made
+// nothing.
+bool TUsbReceiverLink::Create() {
+  Release();
+  const TUsbLinkFactory& factory = UsbLinkFactory();
+  if (!factory) return false;
+  try {
+    component_ = factory(settings_);
+  } catch (...) {
+    Release();
+    return false;
+  }
+  if (!component_) return false;
+  component_->WhenTransferEnds([&context = context_](bool failed) { context.CopyEnded(failed); });
+  return true;
+}
+
+// The library must be there before the receiver can be looked for; an opening that fails is
+// not the check's end, the folder's answer is.
+std::optional<TCommsCheck> TUsbReceiverLink::BeginCheck() {
+  context_.Say("Checking communication with the Toppy", true);
   bool loaded = false;
   try {
-    loaded = UsbLink() != nullptr && UsbLink()->LibraryLoaded();
+    loaded = component_ && component_->LibraryLoaded();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
   }
   if (!loaded) {
-    ShowStep("Cannot find TFDLL.DLL.", true, 5);
-    return false;
+    context_.Say("Cannot find TFDLL.DLL.", true, 5);
+    return std::nullopt;
   }
-  ShowStep("Found TFDLL.DLL.", true);
-  ShowStep("Checking communication with the Toppy", false);
-  OpenToppyLink();
-  if (!ToppyDirectoryFound("\\ProgramFiles")) {
-    ShowStep(
-        "Unable to find Toppy - check Toppy is on, USB cable connected, and ALTAIR has been "
-        "closed",
-        true, -1);
-    ShowHelpText("If you correct the problem installation will proceed");
-    return false;
-  }
-  return true;
+  context_.Say("Found TFDLL.DLL.", true);
+  context_.Say("Checking communication with the Toppy", false);
+  TCommsCheck check;
+  check.Probe = "\\ProgramFiles";
+  check.NotFound =
+      "Unable to find Toppy - check Toppy is on, USB cable connected, and ALTAIR has been "
+      "closed";
+  check.NotFoundSeconds = -1;
+  check.NotFoundHelp = "If you correct the problem installation will proceed";
+  return check;
 }
 
 int TUsbReceiverLink::CopyProgress() {
-  if (UsbLink() == nullptr) {
+  if (!component_) {
     // The component is gone, and with it any end notice: the copy cannot finish well.
-    ReceiverRun.CopyFailed = true;
-    ReceiverRun.CopyFinished = true;
+    context_.CopyEnded(true);
     return 0;
   }
   try {
     // Said from the copy's own wait, which goes on while the receiver is away.
-    if (!restartShown_ && UsbLink()->AwaitingReturn()) {
+    if (!restartShown_ && component_->AwaitingReturn()) {
       restartShown_ = true;
-      ShowStep(kRestartDuringCopyText, true, -1);
+      context_.Say(kRestartDuringCopyText, true, -1);
     }
-    return UsbLink()->CopyPercent();
+    return component_->CopyPercent();
   } catch (const EProcessExit&) {
     throw;
   } catch (...) {
@@ -139,6 +165,16 @@ int TUsbReceiverLink::CopyProgress() {
 
 }  // namespace
 
-std::unique_ptr<TToppyLink> MakeUsbReceiverLink() {
-  return std::make_unique<TUsbReceiverLink>();
+std::unique_ptr<TToppyLink> MakeUsbReceiverLink(const TLinkSettings& settings,
+                                                TLinkContext& context) {
+  return std::make_unique<TUsbReceiverLink>(settings, context);
+}
+
+TUsbLinkOps* UsbLink() {
+  auto* link = dynamic_cast<TUsbReceiverLink*>(ReceiverRun.Link.get());
+  return link != nullptr ? link->Component() : nullptr;
+}
+
+void ReleaseUsbLink() {
+  if (auto* link = dynamic_cast<TUsbReceiverLink*>(ReceiverRun.Link.get())) link->Release();
 }

@@ -5,7 +5,6 @@
 #include "toolkit/EventLoop.h"
 #include "toolkit/ProcessExit.h"
 #include "ui/DisplayRunState.h"
-#include "ui/MainForm.h"
 #include "ui/MessagePanes.h"
 #include "usb/TopfieldReceiver.h"
 #include "usb/UsbRunState.h"
@@ -25,27 +24,25 @@ namespace {
 
 constexpr int kParkWatchMs = 200;
 
-std::function<void()> continueParkedRun;
+TParkedRun parkedRun;
 
-bool CloseButtonShown() {
-  return MainForm != nullptr && MainForm->CloseButton->Visible();
+bool RunStopped() {
+  return parkedRun.Stopped && parkedRun.Stopped();
 }
 
 bool RunParked() {
-  return CloseButtonShown() && UsbRun.WaitingForReceiver;
+  return RunStopped() && UsbRun.WaitingForReceiver;
 }
 
 void ResumeRun() {
-  if (DisplayRun.DisplayProgress) MainForm->HelpPanel->Hide();
-  MainForm->CloseButton->Hide();
   UsbRun.WaitingForReceiver = false;
-  if (continueParkedRun) continueParkedRun();
+  if (parkedRun.Continue) parkedRun.Continue();
 }
 
 }  // namespace
 
-void SetParkedRunContinuation(std::function<void()> continuation) {
-  continueParkedRun = std::move(continuation);
+void SetParkedRun(TParkedRun run) {
+  parkedRun = std::move(run);
 }
 
 TEventHandler::TEventHandler() {
@@ -85,7 +82,7 @@ void TEventHandler::HandleAfterNotify(TTopfieldReceiver&) {
   if (RunParked()) {
     parkWatch_.SetEnabled(false);
     ResumeRun();
-  } else if (!CloseButtonShown()) {
+  } else if (!RunStopped()) {
     WatchForPark();
   }
 }
@@ -135,7 +132,7 @@ void TEventHandler::WatchForPark() {
 // Once the run has stopped, a parked run goes on if the receiver that was found answers the
 // same test the communication check made.
 void TEventHandler::ResumeIfAnswering() {
-  if (!CloseButtonShown()) return;
+  if (!RunStopped()) return;
   parkWatch_.SetEnabled(false);
   if (!UsbRun.WaitingForReceiver) return;
   const std::shared_ptr<TTopfieldReceiver> receiver = receiver_.lock();

@@ -7,8 +7,8 @@
 
 class TTopfieldReceiver;
 
-// The main window's handlers of the USB component's events. Made with the component and kept
-// in the run state for as long as the link exists.
+// The handlers of the USB component's events. Made with the component and held with it by the
+// USB link for as long as the link holds the component.
 class TEventHandler : public std::enable_shared_from_this<TEventHandler> {
  public:
   TEventHandler();
@@ -61,7 +61,13 @@ extern const char* const kUsbAccessDeniedText;
 extern const char* const kUsbBusyText;
 extern const char* const kUsbRemovedText;
 
-// What a parked run does once its receiver is found: the rest of the run, which the program's
-// entry supplies (clearing the failure of the first attempt, the statements, then the wrap-up),
-// so that this layer stays below the run.
-void SetParkedRunContinuation(std::function<void()> continuation);
+// What a parked run is to this layer, which the program's entry supplies so that this layer
+// stays below the run and its window.
+struct TParkedRun {
+  // The run has stopped and shows its end (a run that waits for its receiver is parked then).
+  std::function<bool()> Stopped;
+  // The rest of the run once its receiver is found: the window leaves its end, the failure of
+  // the first attempt is cleared, the statements run, then the wrap-up.
+  std::function<void()> Continue;
+};
+void SetParkedRun(TParkedRun run);

@@ -114,7 +114,7 @@ TEST_F(TReceiverLinkTest, AnyFileExistsAsksTheSideOfThePath) {
 
 TEST_F(TReceiverLinkTest, UsbCheckNeedsTheLibraryAndTheReceiversFolder) {
   usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
-  SetUsbLinkFactory([this] { return usb; });
+  SetUsbLinkFactory([this](const TLinkSettings&) { return usb; });
   ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(CreateToppyLink());
   usb->Loaded = false;
@@ -137,7 +137,7 @@ TEST_F(TReceiverLinkTest, UsbCheckNeedsTheLibraryAndTheReceiversFolder) {
 TEST_F(TReceiverLinkTest, UsbCheckPassesWhenTheReceiverAnswers) {
   receiverDisk.Write("ProgramFiles/Keep.txt", "");
   usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
-  SetUsbLinkFactory([this] { return usb; });
+  SetUsbLinkFactory([this](const TLinkSettings&) { return usb; });
   ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(CreateToppyLink());
   EXPECT_TRUE(CheckToppyComms());
@@ -175,7 +175,8 @@ TEST_F(TReceiverLinkTest, CreateWithoutAComponentFailsSilently) {
   SetUsbLinkFactory(nullptr);  // the program installs the real component at start
   ReceiverRun.CommsMode = CommsMode::Usb;
   EXPECT_FALSE(CreateToppyLink());
-  SetUsbLinkFactory([]() -> std::shared_ptr<TUsbLinkOps> { throw std::runtime_error("no"); });
+  SetUsbLinkFactory(
+      [](const TLinkSettings&) -> std::shared_ptr<TUsbLinkOps> { throw std::runtime_error("no"); });
   EXPECT_FALSE(CreateToppyLink());
   EXPECT_EQ(UsbLink(), nullptr);
   EXPECT_TRUE(Log().empty());

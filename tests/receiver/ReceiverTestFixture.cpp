@@ -27,7 +27,7 @@ void TReceiverTest::TearDown() {
 
 TFakeUsbLink& TReceiverTest::UseUsb() {
   usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
-  SetUsbLinkFactory([this] { return usb; });
+  SetUsbLinkFactory([this](const TLinkSettings&) { return usb; });
   ReceiverRun.CommsMode = CommsMode::Usb;
   EXPECT_TRUE(CreateToppyLink());
   OpenToppyLink();

@@ -438,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The facade over a receiver whose listing holds an entry with an impossible time.
 TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {
   TScriptedReceiver& script = TScriptedReceiver::Current();
-  SetUsbLinkFactory([&script] {
+  SetUsbLinkFactory([&script](const TLinkSettings&) {
     auto receiver = script.MakeReceiver(false);
     script.present = true;
     return MakeUsbLink(receiver);

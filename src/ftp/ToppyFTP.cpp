@@ -1,6 +1,7 @@
 #include "ftp/ToppyFTP.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ftp/FtpClient.h"
 #include "ftp/StatusFreeSpace.h"
@@ -23,6 +24,28 @@ bool IsReceiverPath(const std::string& path) {
 }
 bool HoldsHash(const std::string& path) {
   return path.find('#') != std::string::npos;
+}
+
+// The client's "D: {name}" and "F: {name}" lines as entries, each name's text kept where it is.
+std::vector<TListedEntry> EntriesOf(std::vector<std::string> lines) {
+  std::vector<TListedEntry> entries;
+  entries.reserve(lines.size());
+  for (std::string& line : lines) {
+    const bool folder = StartsWith(line, kFolderLine);
+    if (!folder && !StartsWith(line, kFileLine)) continue;
+    TListedEntry& entry = entries.emplace_back();
+    entry.Name = std::move(line);
+    entry.Name.erase(0, kFileLine.size());
+    entry.Attr = folder ? TListedEntry::kFolderBit : 0u;
+  }
+  return entries;
+}
+
+const TListedEntry* Named(const std::vector<TListedEntry>& entries, const std::string& name,
+                          bool folder) {
+  for (const TListedEntry& entry : entries)
+    if (entry.Name == name && entry.IsFolder() == folder) return &entry;
+  return nullptr;
 }
 }  // namespace
 
@@ -118,47 +141,38 @@ bool TToppyFTP::ChangeToParentDir(const std::string& path) {
   return changed;
 }
 
-const std::vector<std::string>* TToppyFTP::ListingOf(const std::string& receiverPath) {
-  memory_.Refresh();
-  const std::string folder = FtpFolderOf(receiverPath);
-  const std::vector<std::string>* held = memory_.Listing(folder);
-  if (held != nullptr) {
-    if (client_.Connected()) return held;
-    ForgetAll();
-  }
-  if (!ChangeToParentDir(receiverPath)) return nullptr;
+std::optional<std::vector<TListedEntry>> TToppyFTP::ListFolder(const std::string& path) {
+  const std::string receiverPath = UseBackslashes(path);
+  if (!ChangeToParentDir(receiverPath)) return std::nullopt;
+  std::vector<std::string> lines;
   Guarded([&] {
-    memory_.Listed(folder, client_.ListCurrentDirectory());
+    lines = client_.ListCurrentDirectory();
     return true;
   });
-  return memory_.Listing(folder);
+  return EntriesOf(std::move(lines));
 }
 
-bool TToppyFTP::IsListed(const std::string& path, const std::string& kind) {
+bool TToppyFTP::IsListed(const std::string& path, bool folder) {
   const std::string receiverPath = UseBackslashes(path);
   const std::string name = ReceiverLeafName(receiverPath);
   if (name.empty()) return false;
-  const std::vector<std::string>* listing = ListingOf(receiverPath);
-  return listing != nullptr &&
-         std::find(listing->begin(), listing->end(), kind + name) != listing->end();
+  const std::optional<std::vector<TListedEntry>> listing = ListFolder(receiverPath);
+  return listing && Named(*listing, name, folder) != nullptr;
 }
 
 bool TToppyFTP::FileExists(const std::string& path) {
-  return IsListed(path, kFileLine);
+  return IsListed(path, false);
 }
 
 bool TToppyFTP::DirectoryExists(const std::string& path) {
-  return IsListed(path, kFolderLine);
+  return IsListed(path, true);
 }
 
-// A folder changed by the statement is listed afresh when it is next looked at.
 bool TToppyFTP::MkDir(const std::string& path) {
   const std::string receiverPath = UseBackslashes(path);
   return Guarded([&] {
     if (!ChangeToParentDir(receiverPath)) return false;
-    const bool made = client_.CreateDirectory(ReceiverLeafName(receiverPath));
-    memory_.DropListing(FtpFolderOf(receiverPath));
-    return made;
+    return client_.CreateDirectory(ReceiverLeafName(receiverPath));
   });
 }
 
@@ -167,7 +181,6 @@ bool TToppyFTP::DeleteFile(const std::string& path) {
   return Guarded([&] {
     if (!ChangeToParentDir(receiverPath)) return false;
     const bool deleted = client_.DeleteFile(ReceiverLeafName(receiverPath));
-    memory_.DropListing(FtpFolderOf(receiverPath));
     return deleted && !FileExists(receiverPath);
   });
 }
@@ -177,15 +190,15 @@ bool TToppyFTP::RmDir(const std::string& path) {
   return Guarded([&] {
     if (!ChangeToParentDir(receiverPath)) return false;
     const bool removed = client_.RemoveDirectory(ReceiverLeafName(receiverPath));
-    memory_.DropListing(FtpFolderOf(receiverPath));
     return removed && !DirectoryExists(receiverPath);
   });
 }
 
 bool TToppyFTP::CopyFile(const std::string& source, const std::string& destination) {
   leftBehind_.clear();
+  const auto taken = std::exchange(takenNames_, nullptr);
   if (IsReceiverPath(destination) && !HoldsHash(source))
-    return Guarded([&] { return Upload(source, destination); });
+    return Guarded([&] { return Upload(source, destination, taken); });
   if (IsReceiverPath(source) && !HoldsHash(destination))
     return Guarded([&] { return Download(source, destination); });
   return false;
@@ -196,7 +209,8 @@ bool TToppyFTP::CopyFile(const std::string& source, const std::string& destinati
 // name is drawn for this upload alone: no other run's upload and no file of the user's shares
 // it, so nothing but this upload's own file is ever written or deleted under it. A target whose
 // name leaves no room for a temporary one gets the plain upload straight to the name.
-bool TToppyFTP::Upload(const std::string& source, const std::string& destination) {
+bool TToppyFTP::Upload(const std::string& source, const std::string& destination,
+                       const std::function<bool(const std::string&)>& taken) {
   const std::string target = UseBackslashes(destination);
   if (!ChangeToParentDir(target)) return false;
   const std::string name = target.back() == '\\' ? LocalLeafName(source) : ReceiverLeafName(target);
@@ -207,7 +221,7 @@ bool TToppyFTP::Upload(const std::string& source, const std::string& destination
     if (!client_.PutFile(source, remote)) return false;
   } else {
     const std::string temporary = DrawReplacementName(
-        remote, [&](const std::string& drawn) { return HeldListingShows(folder, drawn); });
+        remote, [&](const std::string& drawn) { return taken && taken(drawn); });
     if (temporary.empty()) return false;
     if (!client_.PutFile(source, temporary)) {
       DeleteQuietly(LocalLeafName(temporary));
@@ -215,17 +229,7 @@ bool TToppyFTP::Upload(const std::string& source, const std::string& destination
     }
     if (!TakeTargetsPlace(source, temporary, remote)) return false;
   }
-  memory_.Added(folder, kFileLine + name);
   return true;
-}
-
-// A name the statement's listing of the folder shows, as a file or a folder.
-bool TToppyFTP::HeldListingShows(const std::string& folder, const std::string& path) const {
-  const std::vector<std::string>* listing = memory_.Listing(folder);
-  if (listing == nullptr) return false;
-  const std::string name = LocalLeafName(path);
-  return std::find(listing->begin(), listing->end(), kFileLine + name) != listing->end() ||
-         std::find(listing->begin(), listing->end(), kFolderLine + name) != listing->end();
 }
 
 // The whole new file is on the server under its temporary name.
@@ -323,27 +327,17 @@ std::vector<std::string> TToppyFTP::MatchingFiles(const std::string& path) {
   std::vector<std::string> names;
   const std::string pattern = ReceiverLeafName(receiverPath);
   if (pattern.empty()) return names;
-  const std::vector<std::string>* listing = ListingOf(receiverPath);
-  if (listing == nullptr) return names;
-  for (const std::string& line : *listing) {
-    if (!StartsWith(line, kFileLine)) continue;
-    const std::string name = line.substr(kFileLine.size());
-    if (IsSafeLocalName(name) && MatchWildcard(name, pattern)) names.push_back(name);
-  }
+  const std::optional<std::vector<TListedEntry>> listing = ListFolder(receiverPath);
+  if (!listing) return names;
+  for (const TListedEntry& entry : *listing)
+    if (!entry.IsFolder() && IsSafeLocalName(entry.Name) && MatchWildcard(entry.Name, pattern))
+      names.push_back(entry.Name);
   return names;
 }
 
 std::string TToppyFTP::TakeLinkFailure() {
   return client_.TakeLinkFailure();
 }
-// Held above, so read afresh here, in the folder a command of the statement may have left
-// current.
-const std::vector<std::string>* TToppyFTP::ListingOfFolder(const std::string& path) {
-  const std::string receiverPath = UseBackslashes(path);
-  memory_.DropListing(FtpFolderOf(receiverPath));
-  return ListingOf(receiverPath);
-}
-
 void TToppyFTP::ForgetAll() {
   memory_.Forget();
   if (onForget_) onForget_();

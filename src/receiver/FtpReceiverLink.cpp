@@ -1,8 +1,10 @@
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
 #include "ftp/ToppyFTP.h"
 #include "receiver/Firmware.h"
+#include "receiver/FtpListingRules.h"
 #include "receiver/HeldSearch.h"
 #include "receiver/LinkObjects.h"
 #include "receiver/LinkShield.h"
@@ -150,24 +152,25 @@ class TFtpReceiverLink final : public TToppyLink {
     StatementListings().DropAll();
     ReceiverRun.ToppyFtp->KeepConnectionAlive();
   }
+  TListingRules* ListingRules() override { return &rules_; }
 
   // The statement's held listing answers where it can, else the server.
   bool FolderExists(const std::string& path) override {
     if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
-    if (const auto held = HeldFolderTest(ftp, path)) return *held;
+    if (const auto held = HeldFolderTest(rules_, path)) return *held;
     return ftp.DirectoryExists(path);
   }
   bool FileExists(const std::string& path) override {
     if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
-    if (const auto held = HeldFileTest(ftp, path)) return *held;
+    if (const auto held = HeldFileTest(rules_, path)) return *held;
     return ftp.FileExists(path);
   }
   std::vector<std::string> List(const std::string& pattern, std::size_t) override {
     if (!LoggedOnAfterServerEnd()) return {};
     TToppyFTP& ftp = FtpLink();
-    auto held = HeldMatchingFiles(ftp, pattern);
+    auto held = HeldMatchingFiles(rules_, pattern, SIZE_MAX);
     return held ? std::move(*held) : ftp.MatchingFiles(pattern);
   }
   bool MakeFolder(const std::string& path) override {
@@ -181,7 +184,10 @@ class TFtpReceiverLink final : public TToppyLink {
   }
   bool Copy(const std::string& source, const std::string& destination) override {
     TCopyEndsOnReturn end;
-    return LoggedOnAfterServerEnd() && FtpLink().CopyFile(source, destination);
+    if (!LoggedOnAfterServerEnd()) return false;
+    TToppyFTP& ftp = FtpLink();
+    ftp.KnowTakenNames(HeldTakenNames(rules_));
+    return ftp.CopyFile(source, destination);
   }
   bool TakesLocalPath(const std::string& path) const override {
     return path.find('#') == std::string::npos;
@@ -210,6 +216,9 @@ class TFtpReceiverLink final : public TToppyLink {
     LoggedOnAfterServerEnd();
     HandOverFirmwareByFtp(firmwarePath);
   }
+
+ private:
+  TFtpListingRules rules_{[]() -> TToppyFTP& { return FtpLink(); }};
 };
 
 }  // namespace

@@ -119,9 +119,9 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   uint32_t FindFirst(const std::string& path, uint32_t attr, TTopfieldSearchRec& rec);
   uint32_t FindNext(TTopfieldSearchRec& rec);
   void FindClose(TTopfieldSearchRec& rec);
-  // The whole listing of a folder, in the receiver's order, each entry with the name and the
-  // attribute bits the search reads from it; retried as a search is. False, with the listing's
-  // code, when it could not be listed.
+  // The whole listing of a folder, in the receiver's order, each entry with the name, the
+  // attribute bits, the time stamp and the size the search reads from it; retried as a search is.
+  // False, with the listing's code, when it could not be listed.
   bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, uint32_t& code);
 
   // File operations.

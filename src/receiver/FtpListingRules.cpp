@@ -1,0 +1,49 @@
+#include "receiver/FtpListingRules.h"
+
+#include <algorithm>
+
+#include "ftp/ToppyFTP.h"
+#include "ftp/ToppyPath.h"
+#include "receiver/HeldSearch.h"
+#include "receiver/StatementListings.h"
+#include "util/Wildcard.h"
+
+// A receiver path as the FTP link reads it.
+THeldPath TFtpListingRules::Split(const std::string& receiverPath) const {
+  THeldPath split;
+  split.Path = UseBackslashes(receiverPath);
+  split.Folder = FtpFolderOf(split.Path);
+  split.Name = ReceiverLeafName(split.Path);
+  return split;
+}
+
+std::string TFtpListingRules::Key(const THeldPath& path) const {
+  return "ftp " + path.Folder;
+}
+
+// The link asks the server itself.
+std::optional<bool> TFtpListingRules::WithoutListing(const THeldPath&, TLookFor) const {
+  return std::nullopt;
+}
+
+std::optional<std::vector<TListedEntry>> TFtpListingRules::List(const THeldPath& path) {
+  return link_().ListFolder(path.Path);
+}
+
+void TFtpListingRules::ForEachMatch(const TFolderListing& listing, const std::string& pattern,
+                                    TLookFor what, const TVisit& visit) const {
+  listing.ForEachCandidate(pattern, [&](const TListedEntry& entry) {
+    if (what != TLookFor::kPlainFiles) return entry.Name == pattern ? visit(entry) : true;
+    if (entry.IsFolder() || !IsSafeLocalName(entry.Name) || !MatchWildcard(entry.Name, pattern))
+      return true;
+    return visit(entry);
+  });
+}
+
+std::function<bool(const std::string& ftpPath)> HeldTakenNames(TListingRules& rules) {
+  return [&rules](const std::string& ftpPath) {
+    std::string receiverPath = "#:" + ftpPath;
+    std::replace(receiverPath.begin(), receiverPath.end(), '/', '\\');
+    return HeldListingShows(rules, receiverPath);
+  };
+}

@@ -163,11 +163,12 @@ TFigures Measure(const TCase& c) {
   toppy.BeginStatement();
   Check(toppy.ChangeToParentDir("#:\\ProgramFiles\\x"), "no folder change");
 
-  TFtpListingRules rules([&]() -> TToppyFTP& { return toppy; });
+  const std::unique_ptr<TListingRules> rules =
+      MakeFtpListingRules([&]() -> TToppyFTP& { return toppy; });
   const std::size_t before = gLive;
   gPeak = before;
   const std::optional<bool> found = HeldFileTest(
-      rules, "#:\\ProgramFiles\\" + [&] {
+      *rules, "#:\\ProgramFiles\\" + [&] {
         char name[200];
         std::snprintf(name, sizeof name, c.Line, c.Entries - 1);
         std::string line = name;

@@ -8,7 +8,10 @@
 #include "receiver/StatementListings.h"
 #include "util/Wildcard.h"
 
+using TFtpListingRules = TLinkListingRules<TToppyFTP>;
+
 // A receiver path as the FTP link reads it.
+template <>
 THeldPath TFtpListingRules::Split(const std::string& receiverPath) const {
   THeldPath split;
   split.Path = UseBackslashes(receiverPath);
@@ -17,19 +20,23 @@ THeldPath TFtpListingRules::Split(const std::string& receiverPath) const {
   return split;
 }
 
+template <>
 std::string TFtpListingRules::Key(const THeldPath& path) const {
   return "ftp " + path.Folder;
 }
 
 // The link asks the server itself.
+template <>
 std::optional<bool> TFtpListingRules::WithoutListing(const THeldPath&, TLookFor) const {
   return std::nullopt;
 }
 
+template <>
 std::optional<std::vector<TListedEntry>> TFtpListingRules::List(const THeldPath& path) {
-  return link_().ListFolder(path.Path);
+  return reach_().ListFolder(path.Path);
 }
 
+template <>
 void TFtpListingRules::ForEachMatch(const TFolderListing& listing, const std::string& pattern,
                                     TLookFor what, const TVisit& visit) const {
   listing.ForEachCandidate(pattern, [&](const TListedEntry& entry) {
@@ -38,6 +45,10 @@ void TFtpListingRules::ForEachMatch(const TFolderListing& listing, const std::st
       return true;
     return visit(entry);
   });
+}
+
+std::unique_ptr<TListingRules> MakeFtpListingRules(std::function<TToppyFTP&()> link) {
+  return std::make_unique<TFtpListingRules>(std::move(link));
 }
 
 std::function<bool(const std::string& ftpPath)> HeldTakenNames(TListingRules& rules) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "receiver/ListingRules.h"
@@ -7,22 +8,9 @@
 class TToppyFTP;
 
 // The FTP link's way with a listing: a name is the server's, compared byte for byte, and the
-// files a pattern matches are those whose names could be used as local file names.
-class TFtpListingRules final : public TListingRules {
- public:
-  using TLink = std::function<TToppyFTP&()>;
-  explicit TFtpListingRules(TLink link) : link_(std::move(link)) {}
-
-  THeldPath Split(const std::string& receiverPath) const override;
-  std::string Key(const THeldPath& path) const override;
-  std::optional<bool> WithoutListing(const THeldPath& path, TLookFor what) const override;
-  std::optional<std::vector<TListedEntry>> List(const THeldPath& path) override;
-  void ForEachMatch(const TFolderListing& listing, const std::string& pattern, TLookFor what,
-                    const TVisit& visit) const override;
-
- private:
-  TLink link_;
-};
+// files a pattern matches are those whose names could be used as local file names. Folders are
+// listed through the link that link() gives at the time.
+std::unique_ptr<TListingRules> MakeFtpListingRules(std::function<TToppyFTP&()> link);
 
 // The names that the listing the statement holds of an upload's folder shows, as the FTP link
 // is told them before an upload (TToppyFTP::KnowTakenNames); no folder is listed for it.

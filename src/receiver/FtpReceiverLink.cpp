@@ -152,25 +152,25 @@ class TFtpReceiverLink final : public TToppyLink {
     StatementListings().DropAll();
     ReceiverRun.ToppyFtp->KeepConnectionAlive();
   }
-  TListingRules* ListingRules() override { return &rules_; }
+  TListingRules* ListingRules() override { return rules_.get(); }
 
   // The statement's held listing answers where it can, else the server.
   bool FolderExists(const std::string& path) override {
     if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
-    if (const auto held = HeldFolderTest(rules_, path)) return *held;
+    if (const auto held = HeldFolderTest(*rules_, path)) return *held;
     return ftp.DirectoryExists(path);
   }
   bool FileExists(const std::string& path) override {
     if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
-    if (const auto held = HeldFileTest(rules_, path)) return *held;
+    if (const auto held = HeldFileTest(*rules_, path)) return *held;
     return ftp.FileExists(path);
   }
   std::vector<std::string> List(const std::string& pattern, std::size_t) override {
     if (!LoggedOnAfterServerEnd()) return {};
     TToppyFTP& ftp = FtpLink();
-    auto held = HeldMatchingFiles(rules_, pattern, SIZE_MAX);
+    auto held = HeldMatchingFiles(*rules_, pattern, SIZE_MAX);
     return held ? std::move(*held) : ftp.MatchingFiles(pattern);
   }
   bool MakeFolder(const std::string& path) override {
@@ -186,7 +186,7 @@ class TFtpReceiverLink final : public TToppyLink {
     TCopyEndsOnReturn end;
     if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
-    ftp.KnowTakenNames(HeldTakenNames(rules_));
+    ftp.KnowTakenNames(HeldTakenNames(*rules_));
     return ftp.CopyFile(source, destination);
   }
   bool TakesLocalPath(const std::string& path) const override {
@@ -218,7 +218,8 @@ class TFtpReceiverLink final : public TToppyLink {
   }
 
  private:
-  TFtpListingRules rules_{[]() -> TToppyFTP& { return FtpLink(); }};
+  std::unique_ptr<TListingRules> rules_ =
+      MakeFtpListingRules([]() -> TToppyFTP& { return FtpLink(); });
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/ListedEntry.h"
@@ -40,4 +41,23 @@ class TListingRules {
   // answers false; raises where that search would.
   virtual void ForEachMatch(const TFolderListing& listing, const std::string& pattern,
                             TLookFor what, const TVisit& visit) const = 0;
+};
+
+// A link's rules, reaching the link object (the USB component, the FTP link) through reach at
+// the time of each listing; each link defines the members for its own object.
+template <class TLinkObject>
+class TLinkListingRules final : public TListingRules {
+ public:
+  using TReach = std::function<TLinkObject&()>;
+  explicit TLinkListingRules(TReach reach) : reach_(std::move(reach)) {}
+
+  THeldPath Split(const std::string& receiverPath) const override;
+  std::string Key(const THeldPath& path) const override;
+  std::optional<bool> WithoutListing(const THeldPath& path, TLookFor what) const override;
+  std::optional<std::vector<TListedEntry>> List(const THeldPath& path) override;
+  void ForEachMatch(const TFolderListing& listing, const std::string& pattern, TLookFor what,
+                    const TVisit& visit) const override;
+
+ private:
+  TReach reach_;
 };

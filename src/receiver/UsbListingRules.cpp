@@ -8,12 +8,16 @@
 #include "util/Wildcard.h"
 
 namespace {
+
 // Hidden, system, volume and folder entries are not found by a search for plain files.
 constexpr uint32_t kNotPlainFile =
     FileAttr::kHidden | FileAttr::kSystem | FileAttr::kVolume | FileAttr::kDirectory;
 }  // namespace
 
+using TUsbListingRules = TLinkListingRules<TUsbLinkOps>;
+
 // A receiver path as the component splits it: its folder ending in "\" and its last part.
+template <>
 THeldPath TUsbListingRules::Split(const std::string& receiverPath) const {
   THeldPath split;
   split.Path = ToInternalPath(receiverPath, "\\");
@@ -23,22 +27,26 @@ THeldPath TUsbListingRules::Split(const std::string& receiverPath) const {
   return split;
 }
 
+template <>
 std::string TUsbListingRules::Key(const THeldPath& path) const {
   return "usb " + path.Folder;
 }
 
 // The root is a folder; a path the component cannot split names nothing it would find.
+template <>
 std::optional<bool> TUsbListingRules::WithoutListing(const THeldPath& path, TLookFor what) const {
   return what == TLookFor::kFolder ? path.Root : what == TLookFor::kPlainFiles;
 }
 
+template <>
 std::optional<std::vector<TListedEntry>> TUsbListingRules::List(const THeldPath& path) {
-  return component_().ListFolder(path.Folder);
+  return reach_().ListFolder(path.Folder);
 }
 
 // Files are matched with the pattern, folders with its folder form; the search for plain files
 // skips what carries an excluded bit. The search fails at the first reported entry whose time
 // stamp it cannot convert, and so does this.
+template <>
 void TUsbListingRules::ForEachMatch(const TFolderListing& listing, const std::string& pattern,
                                     TLookFor what, const TVisit& visit) const {
   const uint32_t exclude = what == TLookFor::kPlainFiles ? kNotPlainFile : 0;
@@ -49,4 +57,8 @@ void TUsbListingRules::ForEachMatch(const TFolderListing& listing, const std::st
     if (!entry.Unreadable().empty()) throw EConvertError(entry.Unreadable());
     return visit(entry);
   });
+}
+
+std::unique_ptr<TListingRules> MakeUsbListingRules(std::function<TUsbLinkOps&()> component) {
+  return std::make_unique<TUsbListingRules>(std::move(component));
 }

@@ -39,22 +39,22 @@ class TUsbReceiverLink final : public TToppyLink {
   void KeepAlive() override {}
 
   bool Reachable() const override { return UsbLink() != nullptr; }
-  TListingRules* ListingRules() override { return &rules_; }
+  TListingRules* ListingRules() override { return rules_.get(); }
 
   // The statement's held listing answers where it can, else the component.
   bool FolderExists(const std::string& path) override {
     TUsbLinkOps& usb = UsbComponent();
-    if (const auto held = HeldFolderTest(rules_, path)) return *held;
+    if (const auto held = HeldFolderTest(*rules_, path)) return *held;
     return usb.DirectoryExists(path);
   }
   bool FileExists(const std::string& path) override {
     TUsbLinkOps& usb = UsbComponent();
-    if (const auto held = HeldFileTest(rules_, path)) return *held;
+    if (const auto held = HeldFileTest(*rules_, path)) return *held;
     return usb.FileExists(path);
   }
   std::vector<std::string> List(const std::string& pattern, std::size_t limit) override {
     TUsbLinkOps& usb = UsbComponent();
-    auto held = HeldMatchingFiles(rules_, pattern, limit);
+    auto held = HeldMatchingFiles(*rules_, pattern, limit);
     return held ? std::move(*held) : usb.FindFiles(pattern, limit);
   }
   bool MakeFolder(const std::string& path) override { return UsbComponent().CreateDir(path); }
@@ -63,8 +63,8 @@ class TUsbReceiverLink final : public TToppyLink {
   bool Copy(const std::string& source, const std::string& destination) override {
     TUsbLinkOps& usb = UsbComponent();
     restartShown_ = false;
-    if (IsReceiverSide(destination)) usb.KnowUploadEntries(HeldUploadEntries(rules_));
-    if (IsReceiverSide(source)) usb.KnowDownloadSize(HeldFileSize(rules_, source));
+    if (IsReceiverSide(destination)) usb.KnowUploadEntries(HeldUploadEntries(*rules_));
+    if (IsReceiverSide(source)) usb.KnowDownloadSize(HeldFileSize(*rules_, source));
     return usb.CopyFile(source, destination);
   }
   int CopyProgress() override;
@@ -89,7 +89,8 @@ class TUsbReceiverLink final : public TToppyLink {
 
  private:
   bool restartShown_ = false;
-  TUsbListingRules rules_{[]() -> TUsbLinkOps& { return UsbComponent(); }};
+  std::unique_ptr<TListingRules> rules_ =
+      MakeUsbListingRules([]() -> TUsbLinkOps& { return UsbComponent(); });
 };
 
 bool TUsbReceiverLink::Check() {

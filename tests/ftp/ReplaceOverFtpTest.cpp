@@ -110,11 +110,12 @@ TEST_F(UsersFilesTest, StayAsTheyWere) {
     return tag;
   });
   const fs::path source = local_.Write("Game.tap", kNew);
-  TFtpListingRules rules([this]() -> TToppyFTP& { return toppy_; });
+  const std::unique_ptr<TListingRules> rules =
+      MakeFtpListingRules([this]() -> TToppyFTP& { return toppy_; });
   StatementListings().Begin();
   toppy_.BeginStatement();
-  ASSERT_EQ(HeldFileTest(rules, "#:\\ProgramFiles\\Game.tap"), std::optional<bool>(true));
-  toppy_.KnowTakenNames(HeldTakenNames(rules));
+  ASSERT_EQ(HeldFileTest(*rules, "#:\\ProgramFiles\\Game.tap"), std::optional<bool>(true));
+  toppy_.KnowTakenNames(HeldTakenNames(*rules));
   EXPECT_TRUE(toppy_.CopyFile(source.string(), "#:\\ProgramFiles\\"));
   toppy_.EndStatement();
   StatementListings().End();

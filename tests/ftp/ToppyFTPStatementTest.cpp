@@ -75,16 +75,17 @@ class TStatementLink {
     StatementListings().End();
   }
   bool FileExists(const std::string& path) {
-    if (const auto held = HeldFileTest(rules, path)) return *held;
+    if (const auto held = HeldFileTest(*rules, path)) return *held;
     return toppy.FileExists(path);
   }
   std::vector<std::string> MatchingFiles(const std::string& pattern) {
-    auto held = HeldMatchingFiles(rules, pattern, SIZE_MAX);
+    auto held = HeldMatchingFiles(*rules, pattern, SIZE_MAX);
     return held ? std::move(*held) : toppy.MatchingFiles(pattern);
   }
 
   TToppyFTP toppy;
-  TFtpListingRules rules{[this]() -> TToppyFTP& { return toppy; }};
+  std::unique_ptr<TListingRules> rules =
+      MakeFtpListingRules([this]() -> TToppyFTP& { return toppy; });
 };
 
 struct TStepCase {

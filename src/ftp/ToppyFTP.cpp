@@ -6,7 +6,7 @@
 #include "ftp/FtpClient.h"
 #include "ftp/StatusFreeSpace.h"
 #include "ftp/ToppyPath.h"
-#include "util/ReplacementName.h"
+#include "util/ReplacingUpload.h"
 #include "util/TextRoutines.h"
 #include "util/Wildcard.h"
 
@@ -204,100 +204,71 @@ bool TToppyFTP::CopyFile(const std::string& source, const std::string& destinati
   return false;
 }
 
-// The file goes up under a temporary name beside its target and takes the target's place only
-// once all of it has arrived, so a cut transfer leaves the old file as it was. The temporary
-// name is drawn for this upload alone: no other run's upload and no file of the user's shares
-// it, so nothing but this upload's own file is ever written or deleted under it. A target whose
-// name leaves no room for a temporary one gets the plain upload straight to the name.
+// The operations of the replacement policy, in the current folder, which is the target's; names
+// come as paths from the server's root.
+class TToppyFTP::TReplaceSteps final : public TReplaceOps {
+ public:
+  explicit TReplaceSteps(TToppyFTP& link) : link_(link) {}
+
+  // Whether a fresh listing shows the name as a file; one that cannot be listed may hold it.
+  TLooked Look(const std::string& path) override {
+    const std::string name = LocalLeafName(path);
+    try {
+      const std::vector<std::string> listing = link_.client_.ListCurrentDirectory();
+      return std::find(listing.begin(), listing.end(), kFileLine + name) != listing.end()
+                 ? TLooked::kFile
+                 : TLooked::kAbsent;
+    } catch (const std::exception&) {
+      return TLooked::kUnlisted;
+    }
+  }
+  TAnswer DeleteOld(const std::string& path) override {
+    try {
+      return link_.client_.DeleteFile(LocalLeafName(path)) ? TAnswer::kDone : TAnswer::kRefused;
+    } catch (const std::exception&) {
+      return TAnswer::kLost;
+    }
+  }
+  bool DeleteBeforeWrite(const std::string&) override { return true; }
+  TAnswer Rename(const std::string& from, const std::string& to) override {
+    if (!link_.client_.SendCommand("RNFR " + LocalLeafName(from))) return TAnswer::kRefused;
+    return link_.client_.SendCommand("RNTO " + LocalLeafName(to)) ? TAnswer::kDone
+                                                                  : TAnswer::kInTheWay;
+  }
+  void DropTemporary(const std::string& path) override { link_.DeleteQuietly(LocalLeafName(path)); }
+  bool Connected() override { return link_.client_.Connected(); }
+
+ private:
+  TToppyFTP& link_;
+};
+
+// A server that will not rename over a file has the old one deleted first; one that will not
+// rename at all gets the file once more, after the statement's memory of it is let go.
 bool TToppyFTP::Upload(const std::string& source, const std::string& destination,
                        const std::function<bool(const std::string&)>& taken) {
   const std::string target = UseBackslashes(destination);
   if (!ChangeToParentDir(target)) return false;
   const std::string name = target.back() == '\\' ? LocalLeafName(source) : ReceiverLeafName(target);
   if (name.empty()) return false;
-  const std::string folder = FtpFolderOf(target);
-  const std::string remote = FtpPathIn(folder, name);
-  if (!HasReplacementName(remote)) {
-    if (!client_.PutFile(source, remote)) return false;
-  } else {
-    const std::string temporary = DrawReplacementName(
-        remote, [&](const std::string& drawn) { return taken && taken(drawn); });
-    if (temporary.empty()) return false;
-    if (!client_.PutFile(source, temporary)) {
-      DeleteQuietly(LocalLeafName(temporary));
-      return false;
-    }
-    if (!TakeTargetsPlace(source, temporary, remote)) return false;
+  const std::string remote = FtpPathIn(FtpFolderOf(target), name);
+  TReplaceSteps steps(*this);
+  TReplacingUpload upload(steps, TReplaceHabits{.RenamesOverFile = true});
+  const std::string first = upload.Begin(remote, [&](const std::string& path) {
+    return taken && taken(path) ? TKnownTarget::kFile : TKnownTarget::kAbsent;
+  });
+  if (first.empty()) return false;
+  TUploadStep step = upload.Ended(client_.PutFile(source, first));
+  if (step == TUploadStep::kSendAgain) {
+    ForgetAll();
+    step = upload.Ended(client_.PutFile(source, remote));
   }
-  return true;
-}
-
-// The whole new file is on the server under its temporary name.
-bool TToppyFTP::TakeTargetsPlace(const std::string& source, const std::string& temporary,
-                                 const std::string& remote) {
-  const std::string temporaryName = LocalLeafName(temporary);
-  switch (RenameOver(temporaryName, LocalLeafName(remote))) {
-    case TRename::kRenamed:
-      return true;
-    case TRename::kRefused:
-      ForgetAll();
-      return PutInPlace(source, temporary, remote);
-    case TRename::kTargetKept:
-      DeleteQuietly(temporaryName);
-      return false;
-    case TRename::kLeftBehind:
-      NoteLeftBehind(temporary);
-      return false;
-  }
-  return false;
-}
-
-// The server will not rename: the file goes up again, from the local file, straight to its
-// name. The temporary file goes only once that upload is done, so that the whole new file is on
-// the server under one of the two names all along.
-bool TToppyFTP::PutInPlace(const std::string& source, const std::string& temporary,
-                           const std::string& remote) {
-  if (!client_.PutFile(source, remote)) {
-    NoteLeftBehind(temporary);
-    return false;
-  }
-  DeleteQuietly(LocalLeafName(temporary));
-  return true;
+  if (!upload.LeftBehind().empty()) NoteLeftBehind(upload.LeftBehind());
+  return step == TUploadStep::kSucceeded;
 }
 
 void TToppyFTP::NoteLeftBehind(const std::string& temporary) {
   leftBehind_ = "#:" + temporary;
   std::replace(leftBehind_.begin(), leftBehind_.end(), '/', '\\');
-}
-
-// Names in the current folder, which is the target's folder. A server that will not rename
-// over a file has the old one deleted first; when that delete's answer is lost, the old file
-// may be gone already. A delete refused for want of a file to delete leaves nothing in the way
-// of the plain upload.
-TToppyFTP::TRename TToppyFTP::RenameOver(const std::string& temporaryName,
-                                         const std::string& name) {
-  if (!client_.SendCommand("RNFR " + temporaryName)) return TRename::kRefused;
-  if (client_.SendCommand("RNTO " + name)) return TRename::kRenamed;
-  try {
-    if (!client_.DeleteFile(name))
-      return FreshListingShows(name) ? TRename::kTargetKept : TRename::kRefused;
-  } catch (const std::exception&) {
-    return TRename::kLeftBehind;
-  }
-  if (client_.SendCommand("RNFR " + temporaryName) && client_.SendCommand("RNTO " + name))
-    return TRename::kRenamed;
-  return TRename::kRefused;
-}
-
-// Whether a fresh listing of the current folder shows the name as a file; true when it cannot
-// be listed, since the file may then be there.
-bool TToppyFTP::FreshListingShows(const std::string& name) {
-  try {
-    const std::vector<std::string> listing = client_.ListCurrentDirectory();
-    return std::find(listing.begin(), listing.end(), kFileLine + name) != listing.end();
-  } catch (const std::exception&) {
-    return true;
-  }
 }
 
 // Clearing up after an upload must not turn its outcome into a link failure.

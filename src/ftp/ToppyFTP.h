@@ -86,14 +86,8 @@ class TToppyFTP {
   bool Upload(const std::string& source, const std::string& destination,
               const std::function<bool(const std::string&)>& taken);
   bool Download(const std::string& source, const std::string& destination);
-  enum class TRename { kRenamed, kRefused, kTargetKept, kLeftBehind };
-  bool TakeTargetsPlace(const std::string& source, const std::string& temporary,
-                        const std::string& remote);
-  TRename RenameOver(const std::string& temporaryName, const std::string& name);
-  bool PutInPlace(const std::string& source, const std::string& temporary,
-                  const std::string& remote);
+  class TReplaceSteps;
   void NoteLeftBehind(const std::string& temporary);
-  bool FreshListingShows(const std::string& name);
   bool DeleteQuietly(const std::string& name);
   void EndOfFlash();
 

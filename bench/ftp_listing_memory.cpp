@@ -21,6 +21,7 @@
 #include "ScratchFolder.h"
 #include "ftp/PocoFtpClient.h"
 #include "ftp/ToppyFTP.h"
+#include "receiver/FtpListingRules.h"
 #include "receiver/HeldSearch.h"
 #include "receiver/StatementListings.h"
 
@@ -162,10 +163,12 @@ TFigures Measure(const TCase& c) {
   toppy.BeginStatement();
   Check(toppy.ChangeToParentDir("#:\\ProgramFiles\\x"), "no folder change");
 
+  const std::unique_ptr<TListingRules> rules =
+      MakeFtpListingRules([&]() -> TToppyFTP& { return toppy; });
   const std::size_t before = gLive;
   gPeak = before;
   const std::optional<bool> found = HeldFileTest(
-      toppy, "#:\\ProgramFiles\\" + [&] {
+      *rules, "#:\\ProgramFiles\\" + [&] {
         char name[200];
         std::snprintf(name, sizeof name, c.Line, c.Entries - 1);
         std::string line = name;

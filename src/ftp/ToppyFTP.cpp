@@ -1,11 +1,12 @@
 #include "ftp/ToppyFTP.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ftp/FtpClient.h"
 #include "ftp/StatusFreeSpace.h"
 #include "ftp/ToppyPath.h"
-#include "util/ReplacementName.h"
+#include "util/ReplacingUpload.h"
 #include "util/TextRoutines.h"
 #include "util/Wildcard.h"
 
@@ -23,6 +24,28 @@ bool IsReceiverPath(const std::string& path) {
 }
 bool HoldsHash(const std::string& path) {
   return path.find('#') != std::string::npos;
+}
+
+// The client's "D: {name}" and "F: {name}" lines as entries, each name's text kept where it is.
+std::vector<TListedEntry> EntriesOf(std::vector<std::string> lines) {
+  std::vector<TListedEntry> entries;
+  entries.reserve(lines.size());
+  for (std::string& line : lines) {
+    const bool folder = StartsWith(line, kFolderLine);
+    if (!folder && !StartsWith(line, kFileLine)) continue;
+    TListedEntry& entry = entries.emplace_back();
+    entry.Name = std::move(line);
+    entry.Name.erase(0, kFileLine.size());
+    entry.Attr = folder ? TListedEntry::kFolderBit : 0u;
+  }
+  return entries;
+}
+
+const TListedEntry* Named(const std::vector<TListedEntry>& entries, const std::string& name,
+                          bool folder) {
+  for (const TListedEntry& entry : entries)
+    if (entry.Name == name && entry.IsFolder() == folder) return &entry;
+  return nullptr;
 }
 }  // namespace
 
@@ -118,47 +141,38 @@ bool TToppyFTP::ChangeToParentDir(const std::string& path) {
   return changed;
 }
 
-const std::vector<std::string>* TToppyFTP::ListingOf(const std::string& receiverPath) {
-  memory_.Refresh();
-  const std::string folder = FtpFolderOf(receiverPath);
-  const std::vector<std::string>* held = memory_.Listing(folder);
-  if (held != nullptr) {
-    if (client_.Connected()) return held;
-    ForgetAll();
-  }
-  if (!ChangeToParentDir(receiverPath)) return nullptr;
+std::optional<std::vector<TListedEntry>> TToppyFTP::ListFolder(const std::string& path) {
+  const std::string receiverPath = UseBackslashes(path);
+  if (!ChangeToParentDir(receiverPath)) return std::nullopt;
+  std::vector<std::string> lines;
   Guarded([&] {
-    memory_.Listed(folder, client_.ListCurrentDirectory());
+    lines = client_.ListCurrentDirectory();
     return true;
   });
-  return memory_.Listing(folder);
+  return EntriesOf(std::move(lines));
 }
 
-bool TToppyFTP::IsListed(const std::string& path, const std::string& kind) {
+bool TToppyFTP::IsListed(const std::string& path, bool folder) {
   const std::string receiverPath = UseBackslashes(path);
   const std::string name = ReceiverLeafName(receiverPath);
   if (name.empty()) return false;
-  const std::vector<std::string>* listing = ListingOf(receiverPath);
-  return listing != nullptr &&
-         std::find(listing->begin(), listing->end(), kind + name) != listing->end();
+  const std::optional<std::vector<TListedEntry>> listing = ListFolder(receiverPath);
+  return listing && Named(*listing, name, folder) != nullptr;
 }
 
 bool TToppyFTP::FileExists(const std::string& path) {
-  return IsListed(path, kFileLine);
+  return IsListed(path, false);
 }
 
 bool TToppyFTP::DirectoryExists(const std::string& path) {
-  return IsListed(path, kFolderLine);
+  return IsListed(path, true);
 }
 
-// A folder changed by the statement is listed afresh when it is next looked at.
 bool TToppyFTP::MkDir(const std::string& path) {
   const std::string receiverPath = UseBackslashes(path);
   return Guarded([&] {
     if (!ChangeToParentDir(receiverPath)) return false;
-    const bool made = client_.CreateDirectory(ReceiverLeafName(receiverPath));
-    memory_.DropListing(FtpFolderOf(receiverPath));
-    return made;
+    return client_.CreateDirectory(ReceiverLeafName(receiverPath));
   });
 }
 
@@ -167,7 +181,6 @@ bool TToppyFTP::DeleteFile(const std::string& path) {
   return Guarded([&] {
     if (!ChangeToParentDir(receiverPath)) return false;
     const bool deleted = client_.DeleteFile(ReceiverLeafName(receiverPath));
-    memory_.DropListing(FtpFolderOf(receiverPath));
     return deleted && !FileExists(receiverPath);
   });
 }
@@ -177,123 +190,85 @@ bool TToppyFTP::RmDir(const std::string& path) {
   return Guarded([&] {
     if (!ChangeToParentDir(receiverPath)) return false;
     const bool removed = client_.RemoveDirectory(ReceiverLeafName(receiverPath));
-    memory_.DropListing(FtpFolderOf(receiverPath));
     return removed && !DirectoryExists(receiverPath);
   });
 }
 
 bool TToppyFTP::CopyFile(const std::string& source, const std::string& destination) {
   leftBehind_.clear();
+  const auto taken = std::exchange(takenNames_, nullptr);
   if (IsReceiverPath(destination) && !HoldsHash(source))
-    return Guarded([&] { return Upload(source, destination); });
+    return Guarded([&] { return Upload(source, destination, taken); });
   if (IsReceiverPath(source) && !HoldsHash(destination))
     return Guarded([&] { return Download(source, destination); });
   return false;
 }
 
-// The file goes up under a temporary name beside its target and takes the target's place only
-// once all of it has arrived, so a cut transfer leaves the old file as it was. The temporary
-// name is drawn for this upload alone: no other run's upload and no file of the user's shares
-// it, so nothing but this upload's own file is ever written or deleted under it. A target whose
-// name leaves no room for a temporary one gets the plain upload straight to the name.
-bool TToppyFTP::Upload(const std::string& source, const std::string& destination) {
+// The operations of the replacement policy, in the current folder, which is the target's; names
+// come as paths from the server's root.
+class TToppyFTP::TReplaceSteps final : public TReplaceOps {
+ public:
+  explicit TReplaceSteps(TToppyFTP& link) : link_(link) {}
+
+  // Whether a fresh listing shows the name as a file; one that cannot be listed may hold it.
+  TLooked Look(const std::string& path) override {
+    const std::string name = LocalLeafName(path);
+    try {
+      const std::vector<std::string> listing = link_.client_.ListCurrentDirectory();
+      return std::find(listing.begin(), listing.end(), kFileLine + name) != listing.end()
+                 ? TLooked::kFile
+                 : TLooked::kAbsent;
+    } catch (const std::exception&) {
+      return TLooked::kUnlisted;
+    }
+  }
+  TAnswer DeleteOld(const std::string& path) override {
+    try {
+      return link_.client_.DeleteFile(LocalLeafName(path)) ? TAnswer::kDone : TAnswer::kRefused;
+    } catch (const std::exception&) {
+      return TAnswer::kLost;
+    }
+  }
+  bool DeleteBeforeWrite(const std::string&) override { return true; }
+  TAnswer Rename(const std::string& from, const std::string& to) override {
+    if (!link_.client_.SendCommand("RNFR " + LocalLeafName(from))) return TAnswer::kRefused;
+    return link_.client_.SendCommand("RNTO " + LocalLeafName(to)) ? TAnswer::kDone
+                                                                  : TAnswer::kInTheWay;
+  }
+  void DropTemporary(const std::string& path) override { link_.DeleteQuietly(LocalLeafName(path)); }
+  bool Connected() override { return link_.client_.Connected(); }
+
+ private:
+  TToppyFTP& link_;
+};
+
+// A server that will not rename over a file has the old one deleted first; one that will not
+// rename at all gets the file once more, after the statement's memory of it is let go.
+bool TToppyFTP::Upload(const std::string& source, const std::string& destination,
+                       const std::function<bool(const std::string&)>& taken) {
   const std::string target = UseBackslashes(destination);
   if (!ChangeToParentDir(target)) return false;
   const std::string name = target.back() == '\\' ? LocalLeafName(source) : ReceiverLeafName(target);
   if (name.empty()) return false;
-  const std::string folder = FtpFolderOf(target);
-  const std::string remote = FtpPathIn(folder, name);
-  if (!HasReplacementName(remote)) {
-    if (!client_.PutFile(source, remote)) return false;
-  } else {
-    const std::string temporary = DrawReplacementName(
-        remote, [&](const std::string& drawn) { return HeldListingShows(folder, drawn); });
-    if (temporary.empty()) return false;
-    if (!client_.PutFile(source, temporary)) {
-      DeleteQuietly(LocalLeafName(temporary));
-      return false;
-    }
-    if (!TakeTargetsPlace(source, temporary, remote)) return false;
+  const std::string remote = FtpPathIn(FtpFolderOf(target), name);
+  TReplaceSteps steps(*this);
+  TReplacingUpload upload(steps, TReplaceHabits{.RenamesOverFile = true});
+  const std::string first = upload.Begin(remote, [&](const std::string& path) {
+    return taken && taken(path) ? TKnownTarget::kFile : TKnownTarget::kAbsent;
+  });
+  if (first.empty()) return false;
+  TUploadStep step = upload.Ended(client_.PutFile(source, first));
+  if (step == TUploadStep::kSendAgain) {
+    ForgetAll();
+    step = upload.Ended(client_.PutFile(source, remote));
   }
-  memory_.Added(folder, kFileLine + name);
-  return true;
-}
-
-// A name the statement's listing of the folder shows, as a file or a folder.
-bool TToppyFTP::HeldListingShows(const std::string& folder, const std::string& path) const {
-  const std::vector<std::string>* listing = memory_.Listing(folder);
-  if (listing == nullptr) return false;
-  const std::string name = LocalLeafName(path);
-  return std::find(listing->begin(), listing->end(), kFileLine + name) != listing->end() ||
-         std::find(listing->begin(), listing->end(), kFolderLine + name) != listing->end();
-}
-
-// The whole new file is on the server under its temporary name.
-bool TToppyFTP::TakeTargetsPlace(const std::string& source, const std::string& temporary,
-                                 const std::string& remote) {
-  const std::string temporaryName = LocalLeafName(temporary);
-  switch (RenameOver(temporaryName, LocalLeafName(remote))) {
-    case TRename::kRenamed:
-      return true;
-    case TRename::kRefused:
-      ForgetAll();
-      return PutInPlace(source, temporary, remote);
-    case TRename::kTargetKept:
-      DeleteQuietly(temporaryName);
-      return false;
-    case TRename::kLeftBehind:
-      NoteLeftBehind(temporary);
-      return false;
-  }
-  return false;
-}
-
-// The server will not rename: the file goes up again, from the local file, straight to its
-// name. The temporary file goes only once that upload is done, so that the whole new file is on
-// the server under one of the two names all along.
-bool TToppyFTP::PutInPlace(const std::string& source, const std::string& temporary,
-                           const std::string& remote) {
-  if (!client_.PutFile(source, remote)) {
-    NoteLeftBehind(temporary);
-    return false;
-  }
-  DeleteQuietly(LocalLeafName(temporary));
-  return true;
+  if (!upload.LeftBehind().empty()) NoteLeftBehind(upload.LeftBehind());
+  return step == TUploadStep::kSucceeded;
 }
 
 void TToppyFTP::NoteLeftBehind(const std::string& temporary) {
   leftBehind_ = "#:" + temporary;
   std::replace(leftBehind_.begin(), leftBehind_.end(), '/', '\\');
-}
-
-// Names in the current folder, which is the target's folder. A server that will not rename
-// over a file has the old one deleted first; when that delete's answer is lost, the old file
-// may be gone already. A delete refused for want of a file to delete leaves nothing in the way
-// of the plain upload.
-TToppyFTP::TRename TToppyFTP::RenameOver(const std::string& temporaryName,
-                                         const std::string& name) {
-  if (!client_.SendCommand("RNFR " + temporaryName)) return TRename::kRefused;
-  if (client_.SendCommand("RNTO " + name)) return TRename::kRenamed;
-  try {
-    if (!client_.DeleteFile(name))
-      return FreshListingShows(name) ? TRename::kTargetKept : TRename::kRefused;
-  } catch (const std::exception&) {
-    return TRename::kLeftBehind;
-  }
-  if (client_.SendCommand("RNFR " + temporaryName) && client_.SendCommand("RNTO " + name))
-    return TRename::kRenamed;
-  return TRename::kRefused;
-}
-
-// Whether a fresh listing of the current folder shows the name as a file; true when it cannot
-// be listed, since the file may then be there.
-bool TToppyFTP::FreshListingShows(const std::string& name) {
-  try {
-    const std::vector<std::string> listing = client_.ListCurrentDirectory();
-    return std::find(listing.begin(), listing.end(), kFileLine + name) != listing.end();
-  } catch (const std::exception&) {
-    return true;
-  }
 }
 
 // Clearing up after an upload must not turn its outcome into a link failure.
@@ -323,27 +298,17 @@ std::vector<std::string> TToppyFTP::MatchingFiles(const std::string& path) {
   std::vector<std::string> names;
   const std::string pattern = ReceiverLeafName(receiverPath);
   if (pattern.empty()) return names;
-  const std::vector<std::string>* listing = ListingOf(receiverPath);
-  if (listing == nullptr) return names;
-  for (const std::string& line : *listing) {
-    if (!StartsWith(line, kFileLine)) continue;
-    const std::string name = line.substr(kFileLine.size());
-    if (IsSafeLocalName(name) && MatchWildcard(name, pattern)) names.push_back(name);
-  }
+  const std::optional<std::vector<TListedEntry>> listing = ListFolder(receiverPath);
+  if (!listing) return names;
+  for (const TListedEntry& entry : *listing)
+    if (!entry.IsFolder() && IsSafeLocalName(entry.Name) && MatchWildcard(entry.Name, pattern))
+      names.push_back(entry.Name);
   return names;
 }
 
 std::string TToppyFTP::TakeLinkFailure() {
   return client_.TakeLinkFailure();
 }
-// Held above, so read afresh here, in the folder a command of the statement may have left
-// current.
-const std::vector<std::string>* TToppyFTP::ListingOfFolder(const std::string& path) {
-  const std::string receiverPath = UseBackslashes(path);
-  memory_.DropListing(FtpFolderOf(receiverPath));
-  return ListingOf(receiverPath);
-}
-
 void TToppyFTP::ForgetAll() {
   memory_.Forget();
   if (onForget_) onForget_();

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "ftp/FtpStatementMemory.h"
+#include "util/ListedEntry.h"
 
 class TFtpClient;
 
 // The receiver operations over FTP. Receiver paths begin with "#:" and use "\" or "/" as
 // separators; each operation first makes the folder of its path the server's current folder,
-// unless a successful command of the same statement left it current. Within one statement a
-// folder's listing is asked for once; the check after a delete or a folder removal lists afresh.
-// Exceptions of the client pass through to the caller. The client is not owned.
+// unless a successful command of the same statement left it current. Each existence test lists
+// the folder afresh: the listings a statement reuses are held above the link. Exceptions of the
+// client pass through to the caller. The client is not owned.
 class TToppyFTP {
  public:
   explicit TToppyFTP(TFtpClient& client) : client_(client) {}
@@ -45,18 +46,24 @@ class TToppyFTP {
   // name (as #:\ProgramFiles\*.tap), in listing order. Names that could not be used as a local
   // file name (holding a separator, "." or "..") are left out.
   std::vector<std::string> MatchingFiles(const std::string& path);
-  // A fresh listing of the path's folder, its lines ("D: {name}", "F: {name}") as FileExists
-  // and DirectoryExists read them, held by the link until it next changes what it holds; null
+  // A fresh listing of the path's folder, as FileExists and DirectoryExists read it: its folders
+  // (but those whose names begin with ".") and files, sorted as the listing lines are; nothing
   // when that folder cannot be made the current one.
-  const std::vector<std::string>* ListingOfFolder(const std::string& path);
+  std::optional<std::vector<TListedEntry>> ListFolder(const std::string& path);
+  // Whether a name in the next upload's folder is known to be taken (given its path from the
+  // server's root, "/ProgramFiles/A.tap.q7Rk2Z.~sm"), so that no temporary name is drawn onto
+  // it; for that one call. Without it no name is known to be taken.
+  void KnowTakenNames(std::function<bool(const std::string& ftpPath)> taken) {
+    takenNames_ = std::move(taken);
+  }
 
   bool ChangeToParentDir(const std::string& path);
 
   // What broke the connection or refused the work since the last call (see TFtpClient).
   std::string TakeLinkFailure();
 
-  // Between the two, answers of the server are held and used again; outside a statement every
-  // operation asks afresh.
+  // Between the two, the folder a command left current is used again; outside a statement
+  // every operation changes to its folder afresh.
   void BeginStatement() { memory_.BeginStatement(); }
   void EndStatement() { memory_.EndStatement(); }
   // Called whenever the server's state may have changed in ways the link cannot tell (a
@@ -70,32 +77,24 @@ class TToppyFTP {
   const std::string& LeftUnderTemporaryName() const { return leftBehind_; }
 
  private:
-  bool IsListed(const std::string& path, const std::string& kind);
-  // The listing of the path's folder: the one held for the statement, else a fresh one, held
-  // from then on. Nothing when the folder cannot be made current.
-  const std::vector<std::string>* ListingOf(const std::string& receiverPath);
+  bool IsListed(const std::string& path, bool folder);
   // Runs an operation whose false answer is a failure; a failure, answered or raised, forgets
   // what the statement learnt of the server.
   template <class TOperation>
   bool Guarded(TOperation&& operation);
   void ForgetAll();
-  bool Upload(const std::string& source, const std::string& destination);
+  bool Upload(const std::string& source, const std::string& destination,
+              const std::function<bool(const std::string&)>& taken);
   bool Download(const std::string& source, const std::string& destination);
-  enum class TRename { kRenamed, kRefused, kTargetKept, kLeftBehind };
-  bool TakeTargetsPlace(const std::string& source, const std::string& temporary,
-                        const std::string& remote);
-  TRename RenameOver(const std::string& temporaryName, const std::string& name);
-  bool PutInPlace(const std::string& source, const std::string& temporary,
-                  const std::string& remote);
+  class TReplaceSteps;
   void NoteLeftBehind(const std::string& temporary);
-  bool HeldListingShows(const std::string& folder, const std::string& path) const;
-  bool FreshListingShows(const std::string& name);
   bool DeleteQuietly(const std::string& name);
   void EndOfFlash();
 
   TFtpClient& client_;
   TFtpStatementMemory memory_;
   std::function<void()> onForget_;
+  std::function<bool(const std::string&)> takenNames_;
   std::string leftBehind_;
   bool sessionEnded_ = false;
 };

@@ -1,7 +1,9 @@
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
 #include "ftp/ToppyFTP.h"
+#include "receiver/FtpListingRules.h"
 #include "receiver/HeldSearch.h"
 #include "receiver/ToppyLink.h"
 #include "toolkit/ProcessExit.h"
@@ -74,24 +76,25 @@ class TFtpReceiverLink final : public TToppyLink {
     context_.ListingsMayHaveChanged();
     ftp_->KeepConnectionAlive();
   }
+  TListingRules* ListingRules() override { return rules_.get(); }
 
   // The statement's held listing answers where it can, else the server.
   bool FolderExists(const std::string& path) override {
     if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
-    if (const auto held = HeldFolderTest(ftp, path)) return *held;
+    if (const auto held = HeldFolderTest(*rules_, path)) return *held;
     return ftp.DirectoryExists(path);
   }
   bool FileExists(const std::string& path) override {
     if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
-    if (const auto held = HeldFileTest(ftp, path)) return *held;
+    if (const auto held = HeldFileTest(*rules_, path)) return *held;
     return ftp.FileExists(path);
   }
   std::vector<std::string> List(const std::string& pattern, std::size_t) override {
     if (!LoggedOnAfterServerEnd()) return {};
     TToppyFTP& ftp = FtpLink();
-    auto held = HeldMatchingFiles(ftp, pattern);
+    auto held = HeldMatchingFiles(*rules_, pattern, SIZE_MAX);
     return held ? std::move(*held) : ftp.MatchingFiles(pattern);
   }
   bool MakeFolder(const std::string& path) override {
@@ -105,7 +108,10 @@ class TFtpReceiverLink final : public TToppyLink {
   }
   bool Copy(const std::string& source, const std::string& destination) override {
     TCopyEndsOnReturn end(context_);
-    return LoggedOnAfterServerEnd() && FtpLink().CopyFile(source, destination);
+    if (!LoggedOnAfterServerEnd()) return false;
+    TToppyFTP& ftp = FtpLink();
+    ftp.KnowTakenNames(HeldTakenNames(*rules_));
+    return ftp.CopyFile(source, destination);
   }
   bool TakesLocalPath(const std::string& path) const override {
     return path.find('#') == std::string::npos;
@@ -150,6 +156,8 @@ class TFtpReceiverLink final : public TToppyLink {
   TLinkContext& context_;
   TFtpClient* const client_;
   std::unique_ptr<TToppyFTP> ftp_;
+  std::unique_ptr<TListingRules> rules_ =
+      MakeFtpListingRules([this]() -> TToppyFTP& { return FtpLink(); });
 };
 
 // The result is the server's answer. The password goes to the session only.

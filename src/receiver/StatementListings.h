@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "receiver/ReceiverLink.h"
-#include "usb/ListedEntry.h"
+#include "util/ListedEntry.h"
 
 // Which entries a lookup considers.
 using TEntryFilter = bool (*)(const TListedEntry& entry);

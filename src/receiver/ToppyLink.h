@@ -30,6 +30,8 @@ struct TCommsCheck {
   std::string NotFoundHelp;
 };
 
+class TListingRules;
+
 // One way to the receiver. Three stand side by side: the demonstration, which reaches nothing;
 // direct USB, over the receiver component and the USB access library; and FTP. The connection
 // set-up picks one (PickToppyLink), handing it the settings and the run's context; the link
@@ -58,6 +60,10 @@ class TToppyLink {
   // The link can still reach its component: false once a USB link's component is released,
   // when every operation gives false.
   virtual bool Reachable() const { return true; }
+
+  // How the link lists a folder and reads a name in the listing, for the listings a statement
+  // holds (HeldSearch.h); null for a link that lists nothing.
+  virtual TListingRules* ListingRules() { return nullptr; }
 
   virtual bool FolderExists(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;

@@ -6,6 +6,7 @@
 #include "receiver/RestartDuringCopy.h"
 #include "receiver/ToppyLink.h"
 #include "receiver/UsbLinkOps.h"
+#include "receiver/UsbListingRules.h"
 #include "toolkit/ProcessExit.h"
 
 namespace {
@@ -36,21 +37,22 @@ class TUsbReceiverLink final : public TToppyLink {
   void KeepAlive() override {}
 
   bool Reachable() const override { return component_ != nullptr; }
+  TListingRules* ListingRules() override { return rules_.get(); }
 
   // The statement's held listing answers where it can, else the component.
   bool FolderExists(const std::string& path) override {
     TUsbLinkOps& usb = UsbComponent();
-    if (const auto held = HeldFolderTest(usb, path)) return *held;
+    if (const auto held = HeldFolderTest(*rules_, path)) return *held;
     return usb.DirectoryExists(path);
   }
   bool FileExists(const std::string& path) override {
     TUsbLinkOps& usb = UsbComponent();
-    if (const auto held = HeldFileTest(usb, path)) return *held;
+    if (const auto held = HeldFileTest(*rules_, path)) return *held;
     return usb.FileExists(path);
   }
   std::vector<std::string> List(const std::string& pattern, std::size_t limit) override {
     TUsbLinkOps& usb = UsbComponent();
-    auto held = HeldMatchingFiles(usb, pattern, limit);
+    auto held = HeldMatchingFiles(*rules_, pattern, limit);
     return held ? std::move(*held) : usb.FindFiles(pattern, limit);
   }
   bool MakeFolder(const std::string& path) override { return UsbComponent().CreateDir(path); }
@@ -59,8 +61,8 @@ class TUsbReceiverLink final : public TToppyLink {
   bool Copy(const std::string& source, const std::string& destination) override {
     TUsbLinkOps& usb = UsbComponent();
     restartShown_ = false;
-    if (IsReceiverSide(destination)) usb.KnowUploadEntries(HeldUploadEntries(usb));
-    if (IsReceiverSide(source)) usb.KnowDownloadSize(HeldFileSize(usb, source));
+    if (IsReceiverSide(destination)) usb.KnowUploadEntries(HeldUploadEntries(*rules_));
+    if (IsReceiverSide(source)) usb.KnowDownloadSize(HeldFileSize(*rules_, source));
     return usb.CopyFile(source, destination);
   }
   int CopyProgress() override;
@@ -97,6 +99,8 @@ class TUsbReceiverLink final : public TToppyLink {
   TLinkContext& context_;
   std::shared_ptr<TUsbLinkOps> component_;
   bool restartShown_ = false;
+  std::unique_ptr<TListingRules> rules_ =
+      MakeUsbListingRules([this]() -> TUsbLinkOps& { return UsbComponent(); });
 };
 
 // A link made anew releases the component it held first; a factory that raised has made

@@ -225,7 +225,8 @@ void TTopfieldReceiver::EndTransferCutOff() {
   transferRunning_ = false;
   // What was written under the temporary name stays: no later upload writes under that name.
   // After a refused rename it is the whole new file.
-  if (replacement_ && replacement_->Plain) leftBehind_ = replacement_->Temporary;
+  if (replacement_ && !replacement_->Policy.CutOff().empty())
+    leftBehind_ = replacement_->Policy.CutOff();
   replacement_.reset();
   ReleaseTransferLocks();
   Raise(OnCopyFileFailed);

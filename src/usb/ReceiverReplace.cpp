@@ -1,158 +1,87 @@
-// Uploads that never destroy the file they replace: the new file goes up under a temporary name
-// beside its target, and only once all of it has arrived is the old file deleted and the new one
-// renamed into its place.
+// Uploads that never destroy the file they replace, through the one replacement policy: the
+// receiver does not rename over a file, so the old one is deleted first, and a file it writes
+// over keeps the old one's tail, so a plain upload's name is cleared first.
+#include <utility>
+
 #include "usb/ReceiverPaths.h"
 #include "usb/TopfieldReceiver.h"
-#include "util/ReplacementName.h"
 
 bool TTopfieldReceiver::StartSend(const std::string& receiverPath, const std::string& source) {
   return library_->UsbTaskFileSend(receiverPath, source, window_->Handle(), WindowItem::kFileSend);
 }
 
-namespace {
-TKnownTarget KnownOf(const TEntryLookup& known, const std::string& path) {
-  return known ? known(path) : TKnownTarget::kUnknown;
-}
-}  // namespace
+TTopfieldReceiver::TUpload::TUpload(TTopfieldReceiver& receiver, std::string source)
+    : Steps(receiver),
+      Source(std::move(source)),
+      Policy(Steps, TReplaceHabits{.RenamesOverFile = false,
+                                   .ClearsBeforePlainUpload = true,
+                                   .RenameAttempts = receiver.attemptRetry_ + 1}) {}
 
-// The name an upload is sent to; empty when the upload must not start. The temporary name is drawn
-// for this upload alone and passed over while the folder shows it taken, so nothing is ever deleted
-// or written over under it but this upload's own file. A target whose temporary name would not fit
-// gets the plain upload straight to its name.
-std::string TTopfieldReceiver::PrepareUpload(const std::string& receiverPath,
-                                             const std::string& source, const TEntryLookup& known) {
-  if (!HasReplacementName(receiverPath))
-    return ClearName(receiverPath, KnownOf(known, receiverPath)) ? receiverPath : std::string();
-  bool unlisted = false;
-  const std::string temporary = DrawReplacementName(receiverPath, [&](const std::string& drawn) {
-    return unlisted || NameTaken(drawn, KnownOf(known, drawn), unlisted);
-  });
-  if (temporary.empty() || unlisted) return std::string();
-  replacement_ = std::make_unique<TReplacement>(
-      TReplacement{receiverPath, temporary, source, KnownOf(known, receiverPath), false});
-  return temporary;
-}
-
-// Whether an entry of the name is there, as far as the statement's listing or a fresh look
-// tells; unlisted is set when the folder cannot be listed.
-bool TTopfieldReceiver::NameTaken(const std::string& path, TKnownTarget known, bool& unlisted) {
-  if (known != TKnownTarget::kUnknown) return known != TKnownTarget::kAbsent;
+TLooked TTopfieldReceiver::TReplaceSteps::Look(const std::string& path) {
   bool present = false;
   bool isFolder = false;
-  if (!HoldsEntry(path, present, isFolder)) unlisted = true;
-  return present || unlisted;
+  if (!receiver_.HoldsEntry(path, present, isFolder)) return TLooked::kUnlisted;
+  if (!present) return TLooked::kAbsent;
+  return isFolder ? TLooked::kFolder : TLooked::kFile;
 }
 
-// A receiver keeps the old tail of a file it overwrites, so a file of the name an upload writes
-// goes first. A folder of that name is never deleted, and nothing is sent onto it.
-bool TTopfieldReceiver::ClearName(const std::string& path, TKnownTarget known) {
-  bool present = known == TKnownTarget::kFile || known == TKnownTarget::kFolder;
-  bool isFolder = known == TKnownTarget::kFolder;
-  if (known == TKnownTarget::kUnknown && !HoldsEntry(path, present, isFolder)) return false;
-  if (!present) return true;
-  if (isFolder) return false;
+// A delete that failed may have been carried out: only the folder tells.
+TAnswer TTopfieldReceiver::TReplaceSteps::DeleteOld(const std::string& path) {
   uint32_t code = 0;
-  return WithCheckedRetry([&] { return RequestDelete(path, code); },
-                          [&] { return Presence(path, false) == TPresence::kAbsent; });
+  return receiver_.WithRetry([&] { return receiver_.RequestDelete(path, code); }) ? TAnswer::kDone
+                                                                                  : TAnswer::kLost;
+}
+
+bool TTopfieldReceiver::TReplaceSteps::DeleteBeforeWrite(const std::string& path) {
+  uint32_t code = 0;
+  return receiver_.WithCheckedRetry(
+      [&] { return receiver_.RequestDelete(path, code); },
+      [&] { return receiver_.Presence(path, false) == TPresence::kAbsent; });
+}
+
+TAnswer TTopfieldReceiver::TReplaceSteps::Rename(const std::string& from, const std::string& to) {
+  uint32_t code = 0;
+  bool refused = false;
+  if (receiver_.RequestRename(from, to, code, refused)) return TAnswer::kDone;
+  return refused ? TAnswer::kRefused : TAnswer::kLost;
+}
+
+// The name an upload is sent to; empty when the upload must not start. Only an upload to a
+// temporary name has anything to put in place once it has arrived.
+std::string TTopfieldReceiver::PrepareUpload(const std::string& receiverPath,
+                                             const std::string& source, const TEntryLookup& known) {
+  auto upload = std::make_unique<TUpload>(*this, source);
+  const std::string sendTo = upload->Policy.Begin(receiverPath, known);
+  if (!sendTo.empty() && sendTo != receiverPath) replacement_ = std::move(upload);
+  return sendTo;
 }
 
 // Called at the end of each transfer while an upload to a temporary name is under way.
 TTopfieldReceiver::TUploadEnd TTopfieldReceiver::EndUpload(bool transferred) {
-  const TReplacement job = *replacement_;
-  replacement_.reset();
-  if (job.Plain) return EndPlainUpload(job, transferred);
-  if (!transferred) {
-    DropTemporary(job.Temporary);
-    return TUploadEnd::kFailed;
-  }
-  switch (ReplaceKnownTarget(job)) {
-    case TReplaceOutcome::kReplaced:
-      return TUploadEnd::kSucceeded;
-    case TReplaceOutcome::kRenameRefused:
-      return StartPlainUpload(job);
-    case TReplaceOutcome::kTargetKept:
-      DropTemporary(job.Temporary);
-      return TUploadEnd::kFailed;
-    case TReplaceOutcome::kLeftBehind:
-      // The link failed with the whole file in place: it may be the receiver restarting.
-      BeginHealing(job);
+  std::unique_ptr<TUpload> upload = std::move(replacement_);
+  TReplacingUpload& policy = upload->Policy;
+  TUploadStep step = policy.Ended(transferred);
+  if (step == TUploadStep::kSendAgain) {
+    // The next upload goes through a temporary name again.
+    if (StartSend(policy.Target(), upload->Source)) {
+      replacement_ = std::move(upload);
       return TUploadEnd::kRunning;
+    }
+    step = policy.Ended(false);
   }
+  switch (step) {
+    case TUploadStep::kSucceeded:
+      return TUploadEnd::kSucceeded;
+    case TUploadStep::kLeftBehind:
+      // The link failed with the whole file in place: it may be the receiver restarting.
+      BeginHealing(std::move(upload));
+      return TUploadEnd::kRunning;
+    case TUploadStep::kFailed:
+    case TUploadStep::kSendAgain:
+      break;
+  }
+  if (!policy.LeftBehind().empty()) leftBehind_ = policy.LeftBehind();
   return TUploadEnd::kFailed;
-}
-
-// The receiver will not rename, and the target's name is clear: the file goes up again, from
-// the local file, straight to that name. The temporary file stays until that upload is done, so
-// that the whole new file is on the receiver under one of the two names all along; the next
-// upload goes through a temporary name again.
-TTopfieldReceiver::TUploadEnd TTopfieldReceiver::StartPlainUpload(const TReplacement& job) {
-  if (!ClearName(job.Target, TKnownTarget::kUnknown) || !StartSend(job.Target, job.Source)) {
-    leftBehind_ = job.Temporary;
-    return TUploadEnd::kFailed;
-  }
-  replacement_ = std::make_unique<TReplacement>(job);
-  replacement_->Plain = true;
-  return TUploadEnd::kRunning;
-}
-
-TTopfieldReceiver::TUploadEnd TTopfieldReceiver::EndPlainUpload(const TReplacement& job,
-                                                                bool transferred) {
-  if (!transferred) {
-    leftBehind_ = job.Temporary;
-    return TUploadEnd::kFailed;
-  }
-  DropTemporary(job.Temporary);
-  return TUploadEnd::kSucceeded;
-}
-
-// What a statement's listing said of the target may be older than the folder: another client
-// may have put a file there since, and the receiver then refuses the rename. Only a fresh look
-// tells such a refusal from a receiver that does not rename at all.
-TTopfieldReceiver::TReplaceOutcome TTopfieldReceiver::ReplaceKnownTarget(const TReplacement& job) {
-  const TReplaceOutcome outcome = ReplaceTarget(job);
-  if (outcome != TReplaceOutcome::kRenameRefused || job.Known == TKnownTarget::kUnknown)
-    return outcome;
-  TReplacement fresh = job;
-  fresh.Known = TKnownTarget::kUnknown;
-  return ReplaceTarget(fresh);
-}
-
-// A receiver does not rename over a file, so the old one goes first. A folder of the target's
-// name is never deleted.
-TTopfieldReceiver::TReplaceOutcome TTopfieldReceiver::ReplaceTarget(const TReplacement& job) {
-  bool present = job.Known == TKnownTarget::kFile || job.Known == TKnownTarget::kFolder;
-  bool isFolder = job.Known == TKnownTarget::kFolder;
-  if (job.Known == TKnownTarget::kUnknown && !HoldsEntry(job.Target, present, isFolder))
-    return TReplaceOutcome::kTargetKept;
-  if (isFolder) return TReplaceOutcome::kTargetKept;
-  if (present) {
-    uint32_t code = 0;
-    const bool deleted = WithRetry([&] { return RequestDelete(job.Target, code); });
-    // A delete whose answer was lost may still have happened: the folder tells. When it cannot
-    // be listed, the old file may be gone, and the new one waits whole under its temporary name.
-    if (!deleted && !HoldsEntry(job.Target, present, isFolder)) return TReplaceOutcome::kLeftBehind;
-    if (!deleted && present) return TReplaceOutcome::kTargetKept;
-  }
-  return RenameIntoPlace(job);
-}
-
-TTopfieldReceiver::TReplaceOutcome TTopfieldReceiver::RenameIntoPlace(const TReplacement& job) {
-  for (int tried = 0; tried <= attemptRetry_ && connected_; ++tried) {
-    uint32_t code = 0;
-    bool refused = false;
-    if (RequestRename(job.Temporary, job.Target, code, refused)) return TReplaceOutcome::kReplaced;
-    if (refused) return TReplaceOutcome::kRenameRefused;
-    // The answer was lost: the rename is sent again only while the file still waits under
-    // its temporary name.
-    bool temporaryThere = false;
-    bool targetThere = false;
-    bool isFolder = false;
-    if (!HoldsEntry(job.Temporary, temporaryThere, isFolder)) continue;
-    if (!temporaryThere && HoldsEntry(job.Target, targetThere, isFolder) && targetThere)
-      return TReplaceOutcome::kReplaced;
-    if (!temporaryThere) break;
-  }
-  return TReplaceOutcome::kLeftBehind;
 }
 
 // Whether the folder holds an entry of exactly the path's name; false when it cannot be listed.

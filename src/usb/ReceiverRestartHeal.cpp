@@ -31,11 +31,11 @@ bool TTopfieldReceiver::AwaitingReturn() const {
 // Called when the replacement failed after the whole file arrived. Whether the receiver left
 // shows only once the notices already queued are handled: the removal that a failed request
 // noted comes before the check posted here.
-void TTopfieldReceiver::BeginHealing(const TReplacement& job) {
+void TTopfieldReceiver::BeginHealing(std::unique_ptr<TUpload> upload) {
   std::error_code error;
-  const auto size = std::filesystem::file_size(job.Source, error);
+  const auto size = std::filesystem::file_size(upload->Source, error);
   healing_ = std::make_unique<THealing>();
-  healing_->Job = job;
+  healing_->Upload = std::move(upload);
   healing_->Size = error ? 0 : size;
   healing_->Deadline.SetInterval(kReturnWaitMs);
   healing_->Deadline.OnTimer = [this] { window_->PostMessage(kWmHealing, kHealDeadline); };
@@ -99,15 +99,15 @@ bool TTopfieldReceiver::ReturnUnderWay() {
 // What the folder shows: the temporary of the full size is put in place (an old file of the
 // target's name goes first); a target of the full size and no temporary is the rename done.
 bool TTopfieldReceiver::SettleReplacement() {
-  const TReplacement& job = healing_->Job;
+  TReplacingUpload& job = healing_->Upload->Policy;
   std::vector<TListedEntry> entries;
   uint32_t code = 0;
-  if (!ListFolder(ExtractDirPart(job.Target), entries, code)) return false;
+  if (!ListFolder(ExtractDirPart(job.Target()), entries, code)) return false;
   const TListedEntry* temporary = nullptr;
   const TListedEntry* target = nullptr;
   for (const TListedEntry& entry : entries) {
-    if (entry.Name == ExtractNamePart(job.Temporary)) temporary = &entry;
-    if (entry.Name == ExtractNamePart(job.Target)) target = &entry;
+    if (entry.Name == ExtractNamePart(job.Temporary())) temporary = &entry;
+    if (entry.Name == ExtractNamePart(job.Target())) target = &entry;
   }
   const auto whole = [this](const TListedEntry* entry) {
     return entry != nullptr && !entry->IsFolder() && entry->Size == healing_->Size;
@@ -117,15 +117,15 @@ bool TTopfieldReceiver::SettleReplacement() {
   if (target != nullptr) {
     uint32_t deleteCode = 0;
     const bool deleted =
-        WithCheckedRetry([&] { return RequestDelete(job.Target, deleteCode); },
-                         [&] { return Presence(job.Target, false) == TPresence::kAbsent; });
+        WithCheckedRetry([&] { return RequestDelete(job.Target(), deleteCode); },
+                         [&] { return Presence(job.Target(), false) == TPresence::kAbsent; });
     if (!deleted) return false;
   }
-  return RenameIntoPlace(job) == TReplaceOutcome::kReplaced;
+  return job.RenameAgain();
 }
 
 void TTopfieldReceiver::FinishHealing(bool healed) {
-  if (!healed) leftBehind_ = healing_->Job.Temporary;
+  if (!healed) leftBehind_ = healing_->Upload->Policy.Temporary();
   healing_.reset();
   transferRunning_ = false;
   ReleaseTransferLocks();

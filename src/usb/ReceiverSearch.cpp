@@ -87,6 +87,7 @@ bool TTopfieldReceiver::ListFolder(const std::string& folder, std::vector<TListe
     try {
       FillRecord(rec, *listing, i, name, listed.Attr);
       listed.Size = static_cast<uint64_t>(rec.Size);
+      listed.Time = rec.Time;
     } catch (const EConvertError& error) {
       listed.NoteUnreadable(error.what());
     }

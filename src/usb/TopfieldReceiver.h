@@ -14,6 +14,7 @@
 #include "usb/PvrError.h"
 #include "usb/SearchRec.h"
 #include "usb/UsbLibrary.h"
+#include "util/ReplacingUpload.h"
 
 // Result codes of the exchanges.
 namespace ExchangeCode {
@@ -119,9 +120,9 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   uint32_t FindFirst(const std::string& path, uint32_t attr, TTopfieldSearchRec& rec);
   uint32_t FindNext(TTopfieldSearchRec& rec);
   void FindClose(TTopfieldSearchRec& rec);
-  // The whole listing of a folder, in the receiver's order, each entry with the name and the
-  // attribute bits the search reads from it; retried as a search is. False, with the listing's
-  // code, when it could not be listed.
+  // The whole listing of a folder, in the receiver's order, each entry with the name, the
+  // attribute bits, the time stamp and the size the search reads from it; retried as a search is.
+  // False, with the listing's code, when it could not be listed.
   bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, uint32_t& code);
 
   // File operations.
@@ -232,39 +233,44 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   void ReleaseTransferLocks();
   void EndTransferCutOff();
 
-  // An upload that replaces its target only once the whole file arrived (ReceiverReplace.cpp).
-  struct TReplacement {
-    std::string Target;
-    std::string Temporary;
+  // An upload that replaces its target only once the whole file arrived: the one replacement
+  // policy over the component's operations (ReceiverReplace.cpp).
+  class TReplaceSteps final : public TReplaceOps {
+   public:
+    explicit TReplaceSteps(TTopfieldReceiver& receiver) : receiver_(receiver) {}
+    TLooked Look(const std::string& path) override;
+    TAnswer DeleteOld(const std::string& path) override;
+    bool DeleteBeforeWrite(const std::string& path) override;
+    TAnswer Rename(const std::string& from, const std::string& to) override;
+    void DropTemporary(const std::string& path) override { receiver_.DropTemporary(path); }
+    bool Connected() override { return receiver_.connected_; }
+
+   private:
+    TTopfieldReceiver& receiver_;
+  };
+  struct TUpload {
+    TUpload(TTopfieldReceiver& receiver, std::string source);
+    TReplaceSteps Steps;
     std::string Source;
-    TKnownTarget Known = TKnownTarget::kUnknown;
-    bool Plain = false;  // the rename was refused: the file goes up again under the target's name
+    TReplacingUpload Policy;
   };
   enum class TUploadEnd { kSucceeded, kFailed, kRunning };
-  enum class TReplaceOutcome { kReplaced, kTargetKept, kRenameRefused, kLeftBehind };
   std::string PrepareUpload(const std::string& receiverPath, const std::string& source,
                             const TEntryLookup& known);
-  bool ClearName(const std::string& path, TKnownTarget known);
-  bool NameTaken(const std::string& path, TKnownTarget known, bool& unlisted);
   bool StartSend(const std::string& receiverPath, const std::string& source);
   TUploadEnd EndUpload(bool transferred);
-  TUploadEnd StartPlainUpload(const TReplacement& job);
-  TUploadEnd EndPlainUpload(const TReplacement& job, bool transferred);
-  TReplaceOutcome ReplaceTarget(const TReplacement& job);
-  TReplaceOutcome ReplaceKnownTarget(const TReplacement& job);
-  TReplaceOutcome RenameIntoPlace(const TReplacement& job);
   bool HoldsEntry(const std::string& path, bool& present, bool& isFolder);
   void DropTemporary(const std::string& path);
 
   // Settling a replacement that a restart cut (ReceiverRestartHeal.cpp).
   struct THealing {
-    TReplacement Job;
+    std::unique_ptr<TUpload> Upload;
     uint64_t Size = 0;            // of the new file
     bool AwaitingReturn = false;  // the receiver left and has not been accepted again
     int ExtraWaitMs = 0;          // waited past the deadline for a return under way
     TTimer Deadline;
   };
-  void BeginHealing(const TReplacement& job);
+  void BeginHealing(std::unique_ptr<TUpload> upload);
   void HealingReceiverLeft();
   void HealingReceiverBack();
   void OnHealing(TWindowMessage& message);
@@ -292,8 +298,8 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   uint8_t attemptRetry_ = 3;
   std::string currentFolder_ = "\\";
   char driveChar_ = '#';
-  std::unique_ptr<TReplacement> replacement_;  // set while an upload to a temporary name runs
-  std::unique_ptr<THealing> healing_;          // set while a cut replacement waits to settle
+  std::unique_ptr<TUpload> replacement_;  // set while an upload to a temporary name runs
+  std::unique_ptr<THealing> healing_;     // set while a cut replacement waits to settle
   std::string leftBehind_;
   TEntryLookup knownEntries_;
   std::optional<uint64_t> knownSize_;

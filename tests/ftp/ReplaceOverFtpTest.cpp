@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "FtpLinkFixture.h"
+#include "receiver/FtpListingRules.h"
+#include "receiver/HeldSearch.h"
+#include "receiver/StatementListings.h"
 #include "util/ReplacementName.h"
 
 namespace fs = std::filesystem;
@@ -95,7 +98,7 @@ class UsersFilesTest : public FtpLinkFixture {
 };
 
 // Files of the user's beside the target, one of them under the very name first drawn for the
-// upload: the statement's listing shows it, the name is passed over, and both files stay.
+// upload: the statement's held listing shows it, the name is passed over, and both files stay.
 TEST_F(UsersFilesTest, StayAsTheyWere) {
   root_.Write("ProgramFiles/Game.tap", kOld);
   root_.Write("ProgramFiles/Game.tap.~sm", "the user's own");
@@ -107,10 +110,15 @@ TEST_F(UsersFilesTest, StayAsTheyWere) {
     return tag;
   });
   const fs::path source = local_.Write("Game.tap", kNew);
+  const std::unique_ptr<TListingRules> rules =
+      MakeFtpListingRules([this]() -> TToppyFTP& { return toppy_; });
+  StatementListings().Begin();
   toppy_.BeginStatement();
-  ASSERT_TRUE(toppy_.FileExists("#:\\ProgramFiles\\Game.tap"));
+  ASSERT_EQ(HeldFileTest(*rules, "#:\\ProgramFiles\\Game.tap"), std::optional<bool>(true));
+  toppy_.KnowTakenNames(HeldTakenNames(*rules));
   EXPECT_TRUE(toppy_.CopyFile(source.string(), "#:\\ProgramFiles\\"));
   toppy_.EndStatement();
+  StatementListings().End();
   EXPECT_TRUE(tags.empty()) << "the taken name was passed over";
   EXPECT_TRUE(root_.Read("ProgramFiles/Game.tap") == kNew);
   EXPECT_EQ(root_.Read("ProgramFiles/Game.tap.~sm"), "the user's own");

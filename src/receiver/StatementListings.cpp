@@ -52,7 +52,7 @@ bool TFolderListing::HasWildcard(const std::string& pattern) {
 
 void TFolderListing::AddFile(const std::string& name) {
   if (FirstNamed(name, IsFile) != nullptr) return;
-  entries_.push_back(TListedEntry{name, 0, {}});
+  entries_.push_back(TListedEntry{.Name = name});
   const auto added = static_cast<std::uint32_t>(entries_.size() - 1);
   byBase_.insert(
       std::upper_bound(byBase_.begin(), byBase_.end(), added,

@@ -126,7 +126,7 @@ std::optional<std::vector<TListedEntry>> TFakeUsbLink::ListFolder(const std::str
   std::vector<TListedEntry> entries;
   for (const auto& entry : fs::directory_iterator(OnDisk(folder))) {
     const std::string name = entry.path().filename();
-    entries.push_back({name, entry.is_directory() ? 0x10u : 0u, {}});
+    entries.push_back({.Name = name, .Attr = entry.is_directory() ? 0x10u : 0u});
   }
   std::sort(entries.begin(), entries.end(),
             [](const TListedEntry& a, const TListedEntry& b) { return a.Name < b.Name; });

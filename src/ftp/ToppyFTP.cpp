@@ -184,6 +184,7 @@ bool TToppyFTP::RmDir(const std::string& path) {
 
 bool TToppyFTP::CopyFile(const std::string& source, const std::string& destination) {
   leftBehind_.clear();
+  transferFailed_ = false;
   if (IsReceiverPath(destination) && !HoldsHash(source))
     return Guarded([&] { return Upload(source, destination); });
   if (IsReceiverPath(source) && !HoldsHash(destination))
@@ -312,9 +313,12 @@ bool TToppyFTP::Download(const std::string& source, const std::string& destinati
   if (!ChangeToParentDir(origin)) return false;
   std::string remote = origin.substr(std::min<std::size_t>(2, origin.size()));
   std::replace(remote.begin(), remote.end(), '\\', '/');
-  // Data the server sent in place of the file is refused and leaves nothing at the
-  // destination: the transfer took place and failed, which the end of the copy reports.
-  if (!client_.GetFile(remote, destination)) ForgetAll();
+  // Data the server sent in place of the file is refused: the transfer took place and failed,
+  // and the caller's file, which has it, does not take its target's place.
+  if (!client_.GetFile(remote, destination)) {
+    transferFailed_ = true;
+    ForgetAll();
+  }
   return true;
 }
 

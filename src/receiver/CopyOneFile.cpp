@@ -69,9 +69,9 @@ void WaitForCopy() {
 
 // Where the copy reads and writes, made ready before it starts. The local side is opened inside
 // the package first, and the link is handed what was opened, never the name to look up again.
-// A download goes to a temporary file beside the target, which takes the target's place only
-// once the copy has ended well; an upload that cannot fit beside the file it replaces is not
-// started.
+// A download has one temporary file, made here beside the target: the link writes into it, and
+// it takes the target's place only once the copy has ended well. An upload that cannot fit
+// beside the file it replaces is not started.
 class TCopyTarget {
  public:
   TCopyTarget(const std::string& source, const std::string& destination, bool noOverwrite)
@@ -82,10 +82,12 @@ class TCopyTarget {
   bool Ready() const { return ready_; }
   const std::string& SourcePath() const { return sourcePath_; }
   const std::string& Path() const { return path_; }
-  // After the wait: a download that arrived whole replaces the target, and its temporary file
-  // goes either way. Only the first call acts.
+  // The link took the copy on: what it writes may take the target's place.
+  void Started() { started_ = true; }
+  // After the wait: a download that the link took on and that arrived whole replaces the
+  // target, and its temporary file goes either way. Only the first call acts.
   void Finish() {
-    if (download_ && !ReceiverRun.CopyFailed && !download_->Commit(noOverwrite_))
+    if (download_ && started_ && !ReceiverRun.CopyFailed && !download_->Commit())
       ReceiverRun.CopyFailed = true;
     download_.reset();
   }
@@ -98,10 +100,11 @@ class TCopyTarget {
     if (IsReceiverSide(source)) {
       spot_ = OpenCopyTarget(destination);
       if (!spot_) return false;
-      download_ = std::make_unique<TLocalReplacement>(spot_->Path());
-      if (!download_->Valid()) return false;
-      path_ = download_->TempPath();
       RemoveLeftoverTemporaries(spot_->Folder.Fd());
+      download_ = std::make_unique<TReplacingFile>(
+          spot_->Path(), noOverwrite_ ? TPlacing::kKeepExisting : TPlacing::kReplace);
+      if (!download_->IsOpen()) return false;
+      path_ = download_->ProcPath();
       return true;
     }
     sourceFile_ = OpenCopySource(source);
@@ -112,10 +115,11 @@ class TCopyTarget {
 
   std::optional<TLocalHandle> sourceFile_;
   std::optional<TLocalSpot> spot_;  // outlives the download's temporary file, which lies in it
-  std::unique_ptr<TLocalReplacement> download_;
+  std::unique_ptr<TReplacingFile> download_;
   std::string sourcePath_;
   std::string path_;
   bool noOverwrite_;
+  bool started_ = false;
   bool ready_;
 };
 
@@ -195,9 +199,12 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   bool started = false;
   {  // an unfinished download's temporary file goes before the outcome is reported
     TCopyTarget target(source, destination, noOverwrite);
+    // From the call on, since an ending may come while the link's failure is shown: the
+    // temporary file goes then too.
+    const TCopyUnderWay underWay(target);
     started = target.Ready() && ToppyCopyFile(target.SourcePath(), target.Path());
     if (started) {
-      const TCopyUnderWay underWay(target);
+      target.Started();
       EndCopyWait();
       target.Finish();
     }

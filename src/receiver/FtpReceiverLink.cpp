@@ -179,9 +179,12 @@ class TFtpReceiverLink final : public TToppyLink {
   bool Delete(const std::string& path) override {
     return LoggedOnAfterServerEnd() && FtpLink().DeleteFile(path);
   }
+  // A transfer that took place and failed is a copy started and failed, known here.
   bool Copy(const std::string& source, const std::string& destination) override {
     TCopyEndsOnReturn end;
-    return LoggedOnAfterServerEnd() && FtpLink().CopyFile(source, destination);
+    if (!LoggedOnAfterServerEnd() || !FtpLink().CopyFile(source, destination)) return false;
+    if (FtpLink().TransferFailed()) ReceiverRun.CopyFailed = true;
+    return true;
   }
   bool TakesLocalPath(const std::string& path) const override {
     return path.find('#') == std::string::npos;

@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kMaxListingPackets = 100000;
 
-std::vector<uint8_t> PathPayload(const std::string& path) {
-  std::vector<uint8_t> payload(path.begin(), path.end());
-  payload.push_back(0);
-  return payload;
-}
-
 std::vector<uint8_t> TransferRequest(uint8_t direction, const std::string& path) {
   std::vector<uint8_t> payload(3 + path.size() + 1, 0);
   payload[0] = direction;

@@ -186,9 +186,7 @@ class TFtpReceiverLink final : public TToppyLink {
     if (FtpLink().TransferFailed()) ReceiverRun.CopyFailed = true;
     return true;
   }
-  bool TakesLocalPath(const std::string& path) const override {
-    return path.find('#') == std::string::npos;
-  }
+  bool TakesLocalPath(const TCopyEnd& end) const override { return !end.HoldsHash; }
   int CopyProgress() override { return 100; }
   std::optional<uint64_t> FreeSpace() override {
     if (!LoggedOnAfterServerEnd()) return std::nullopt;

@@ -113,7 +113,9 @@ void TVirtualEventLoop::WaitForEvents() {
     // Another thread may still be working (a USB transfer); give it a moment of real time
     // before time jumps, so that virtual time does not race far ahead of real work.
     std::unique_lock<std::mutex> lock(postMutex_);
-    if (posts_.empty()) postArrived_.wait_for(lock, std::chrono::microseconds(50));
+    if (posts_.empty())
+      postArrived_.wait_for(lock, std::chrono::duration<double>(timerGrace_),
+                            [this] { return !posts_.empty(); });
     lock.unlock();
     if (RunPosts()) return;
     nowUs_ = std::max(nowUs_, next);

@@ -41,6 +41,9 @@ class TVirtualEventLoop : public TEventLoop {
   std::size_t PendingActions() const { return actions_.size(); }
   // Lets the program wait for posts from other threads for up to this long in real time.
   void SetRealGrace(double seconds) { realGrace_ = seconds; }
+  // How long in real time the loop lets other threads post before it makes time jump to the next
+  // timer. A test whose double works on a thread of its own for longer than the default sets more.
+  void SetTimerGrace(double seconds) { timerGrace_ = seconds; }
   // Advances virtual time by the given seconds, serving what falls due.
   void Advance(double seconds);
 
@@ -69,4 +72,5 @@ class TVirtualEventLoop : public TEventLoop {
   std::condition_variable postArrived_;
   std::deque<TCallback> posts_;
   double realGrace_;
+  double timerGrace_ = 50e-6;
 };

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "RunRecords.h"
 #include "ScratchFolder.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -44,6 +45,8 @@ class ExampleWindowRun : public ::testing::Test {
     SetProgramScriptArgument("");
   }
   void TearDown() override {
+    RunRecords::KeepLines("run-log.txt", {DisplayRun.LogLines.begin(),
+                                          DisplayRun.LogLines.begin() + DisplayRun.LogLineCount});
     widgets.reset();
     form.reset();
     ResetTextMeasure();

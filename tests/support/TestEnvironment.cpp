@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "RunRecords.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "toolkit/Clock.h"
@@ -26,6 +27,7 @@ void TRunTest::SetUp() {
 }
 
 void TRunTest::TearDown() {
+  RunRecords::KeepLines("run-log.txt", Log());
   form.reset();
   MainForm = nullptr;
   ClearRunState();

@@ -33,6 +33,9 @@ class RestartHealTest : public TFakeUsbTest {
  protected:
   void SetUp() override {
     TFakeUsbTest::SetUp();
+    // The receiver's return is the fake's work on the library's threads: time must not jump
+    // through the minute's wait while a loaded machine has not yet scheduled them.
+    loop.SetTimerGrace(0.005);
     void* library = dlopen(RECEIVER_FAKEUSB_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr);
     restartAfter_ =

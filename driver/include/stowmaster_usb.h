@@ -154,7 +154,9 @@ STOWMASTER_USB_API uint16_t MakeMjd(uint16_t year, uint8_t month, uint8_t day);
  * recording that may be under way (a ".rec" modified within the last 24 hours, or one without a
  * date); it is switched off again after the transfer, however it ended. A download whose size is
  * not known goes without turbo. A receiver keeps the old tail of a file that an upload
- * overwrites: the caller deletes an existing file of that name first. */
+ * overwrites: the caller deletes an existing file of that name first. A download writes into the
+ * file at localPath from its start and makes no other: putting it in place is the caller's (the
+ * program hands a temporary file of its own, as /proc/self/fd/N). */
 STOWMASTER_USB_API int UsbTaskFileSend(const char* receiverPath, const char* localPath,
                                        const StowmasterMessageWindow* window, uint32_t itemId);
 STOWMASTER_USB_API int UsbTaskFileReceive(const char* localPath, const char* receiverPath,

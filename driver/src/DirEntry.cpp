@@ -9,31 +9,33 @@
 
 namespace stowmaster::usb {
 
+using namespace protocol;
+
 EntryBytes EncodeEntry(const DirEntry& entry) {
   EntryBytes b{};
-  Store16(b.data(), entry.mjd);
-  b[2] = entry.hour;
-  b[3] = entry.minute;
-  b[4] = entry.second;
-  b[5] = entry.type;
-  Store64(b.data() + 6, entry.size);
+  Store16(b.data() + kEntryMjdOffset, entry.mjd);
+  b[kEntryHourOffset] = entry.hour;
+  b[kEntryMinuteOffset] = entry.minute;
+  b[kEntrySecondOffset] = entry.second;
+  b[kEntryTypeOffset] = entry.type;
+  Store64(b.data() + kEntrySizeOffset, entry.size);
   const size_t n = std::min(entry.name.size(), kEntryNameMax);
   std::memcpy(b.data() + kEntryNameOffset, entry.name.data(), n);
-  Store32(b.data() + 110, entry.attribute);
+  Store32(b.data() + kEntryAttributeOffset, entry.attribute);
   return b;
 }
 
 DirEntry DecodeEntry(const uint8_t* bytes) {
   DirEntry e;
-  e.mjd = Load16(bytes);
-  e.hour = bytes[2];
-  e.minute = bytes[3];
-  e.second = bytes[4];
-  e.type = bytes[5];
-  e.size = Load64(bytes + 6);
+  e.mjd = Load16(bytes + kEntryMjdOffset);
+  e.hour = bytes[kEntryHourOffset];
+  e.minute = bytes[kEntryMinuteOffset];
+  e.second = bytes[kEntrySecondOffset];
+  e.type = bytes[kEntryTypeOffset];
+  e.size = Load64(bytes + kEntrySizeOffset);
   const char* name = reinterpret_cast<const char*>(bytes + kEntryNameOffset);
   e.name.assign(name, strnlen(name, kEntryNameMax));
-  e.attribute = Load32(bytes + 110);
+  e.attribute = Load32(bytes + kEntryAttributeOffset);
   return e;
 }
 

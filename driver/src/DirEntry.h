@@ -1,17 +1,19 @@
 #pragma once
-// The receiver's 114-byte directory entry, used in listings and to announce a transferred file.
+// The receiver's 114-byte directory entry (its layout in stowmaster_usb_protocol.h), used in
+// listings and to announce a transferred file.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "stowmaster_usb_protocol.h"
+
 namespace stowmaster::usb {
 
-constexpr size_t kEntrySize = 114;
-constexpr size_t kEntryNameOffset = 14;
-constexpr size_t kEntryNameMax = 94;  // name bytes before the terminating NUL
-constexpr uint8_t kEntryFolder = 1;
-constexpr uint8_t kEntryFile = 2;
+using protocol::kEntryFile;
+using protocol::kEntryFolder;
+using protocol::kEntryNameMax;
+using protocol::kEntrySize;
 
 struct DirEntry {
   uint16_t mjd = 0xFFFF;  // 0xFFFF with hour, minute and second 0xFF: no date

@@ -6,23 +6,15 @@
 
 #include <chrono>
 #include <cstring>
-#include <random>
 #include <thread>
 
 #include "ByteOrder.h"
 #include "LocalFiles.h"
-#include "toolkit/ReplacingFile.h"
 
 namespace stowmaster::usb {
 namespace {
 
 constexpr int kMaxListingPackets = 100000;
-
-std::vector<uint8_t> PathPayload(const std::string& path) {
-  std::vector<uint8_t> payload(path.begin(), path.end());
-  payload.push_back(0);
-  return payload;
-}
 
 std::vector<uint8_t> TransferRequest(uint8_t direction, const std::string& path) {
   std::vector<uint8_t> payload(3 + path.size() + 1, 0);
@@ -37,7 +29,7 @@ void SetPercent(TransferControl& control, uint64_t done, uint64_t total) {
   control.percent.store(percent);
 }
 
-// "\A\B.tap" -> "\A\" and "B.tap"; "\B.tap" -> "\" and "B.tap".
+// The file's data, a chunk a packet, each acknowledged before the next goes.
 bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t size,
                   TransferControl& control) {
   std::vector<uint8_t> payload(8 + kFileChunk);
@@ -59,8 +51,8 @@ bool SendFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t
   return true;
 }
 
-bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, TReplacingFile& file,
-                     uint64_t size, TransferControl& control) {
+bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, int fd, uint64_t size,
+                     TransferControl& control) {
   const std::vector<uint8_t> none;
   std::vector<uint8_t> buffer;
   uint64_t received = 0;
@@ -76,7 +68,7 @@ bool ReceiveFileData(PacketLink& link, const LinkTimings& timings, TReplacingFil
     const uint64_t offset = Load64(packet.payload);
     const size_t length = packet.payloadLength - 8;
     if (offset != received || length > size - received) return false;
-    if (!file.Write(reinterpret_cast<const char*>(packet.payload + 8), length)) return false;
+    if (!WriteFully(fd, packet.payload + 8, length)) return false;
     received += length;
     if (!link.Send(kSuccess, none, timings.fileDataMs)) return false;
     SetPercent(control, received, size);
@@ -145,10 +137,8 @@ bool RunUpload(PacketLink& link, const LinkTimings& timings, const std::string& 
 
 bool RunDownload(PacketLink& link, const LinkTimings& timings, const std::string& localPath,
                  const std::string& receiverPath, TransferControl& control) {
-  // The program's one way to replace a file: a new file beside the target, renamed over it
-  // once the whole file arrived, a link at the target replaced and never followed.
-  TReplacingFile temp(localPath);
-  if (!temp.IsOpen()) return false;
+  FileHandle file(open(localPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.IsOpen()) return false;
   if (!link.Send(kTransferRequest, TransferRequest(1, receiverPath), timings.exchangeMs))
     return false;
   std::vector<uint8_t> buffer;
@@ -157,8 +147,8 @@ bool RunDownload(PacketLink& link, const LinkTimings& timings, const std::string
   if (start.command != kFileStart || start.payloadLength < kEntrySize) return false;
   const uint64_t size = DecodeEntry(start.payload).size;
   if (!link.Send(kSuccess, {}, timings.exchangeMs)) return false;
-  if (!ReceiveFileData(link, timings, temp, size, control)) return false;
-  if (!temp.Commit()) return false;
+  if (!ReceiveFileData(link, timings, file.Get(), size, control)) return false;
+  if (!file.Close()) return false;
   SetPercent(control, size, size);
   return true;
 }

@@ -35,8 +35,9 @@ bool ListFolder(PacketLink& link, const LinkTimings& timings, const std::string&
 bool RunUpload(PacketLink& link, const LinkTimings& timings, const std::string& receiverPath,
                const std::string& localPath, TransferControl& control);
 
-// Downloads receiverPath into a temporary file beside localPath and renames it into place only
-// when the whole file arrived, so a failure leaves an existing localPath as it was.
+// Downloads receiverPath into localPath, written from its start. The file is the caller's to put
+// in place: the program hands a temporary file of its own, which takes the target's place only
+// once the download ended well, so a failure here leaves nothing of the target's changed.
 bool RunDownload(PacketLink& link, const LinkTimings& timings, const std::string& localPath,
                  const std::string& receiverPath, TransferControl& control);
 

@@ -34,4 +34,15 @@ bool ReadFully(int fd, uint8_t* data, size_t length) {
   return true;
 }
 
+bool WriteFully(int fd, const uint8_t* data, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace stowmaster::usb

@@ -1,6 +1,5 @@
 #pragma once
-// Local file helpers of the transfers: an owned descriptor and whole reads and writes. A
-// download replaces its target through the program's TReplacingFile.
+// Local file helpers of the transfers: an owned descriptor and whole reads and writes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,5 +24,6 @@ class FileHandle {
 };
 
 bool ReadFully(int fd, uint8_t* data, size_t length);
+bool WriteFully(int fd, const uint8_t* data, size_t length);
 
 }  // namespace stowmaster::usb

@@ -5,28 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "stowmaster_usb_protocol.h"
+
 namespace stowmaster::usb {
 
-enum Command : uint32_t {
-  kFail = 0x0001,
-  kSuccess = 0x0002,
-  kCancel = 0x0003,
-  kReady = 0x0100,
-  kReset = 0x0101,
-  kTurbo = 0x0102,
-  kDiskSizeRequest = 0x1000,
-  kDiskSizeReply = 0x1001,
-  kListRequest = 0x1002,
-  kListEntries = 0x1003,
-  kListEnd = 0x1004,
-  kDeleteRequest = 0x1005,
-  kRenameRequest = 0x1006,
-  kMakeDirRequest = 0x1007,
-  kTransferRequest = 0x1008,
-  kFileStart = 0x1009,
-  kFileData = 0x100A,
-  kFileEnd = 0x100B,
-};
+using protocol::Command;
+using enum protocol::Command;
+using protocol::PathPayload;
 
 // FAIL reply codes.
 enum FailCode : uint32_t {

@@ -62,11 +62,11 @@ class TFtpClient {
   // The lines of the server's STAT reply (no argument) as it sent them; nothing when it
   // refused, when not connected, or when the connection failed.
   virtual std::vector<std::string> ServerStatus() { return {}; }
-  // Downloads into the local path, replacing a file there only once the whole file has
-  // arrived; raises EFtpError on failure and leaves any earlier local file as it was. Data the
-  // server sent that is not the file (fewer or more bytes than it announced, or a data
-  // connection from another address) is refused without an exception: false, nothing written,
-  // and LastError() says why.
+  // Downloads into the local file at the path, written from its start; the caller made it ready
+  // and puts it in place only once the download succeeded (the program hands a temporary file
+  // of its own). Raises EFtpError on failure. Data the server sent that is not the file (fewer
+  // or more bytes than it announced, or a data connection from another address) is refused
+  // without an exception: false, and LastError() says why.
   virtual bool GetFile(const std::string& remotePath, const std::string& localPath) = 0;
 
   // Why the last operation failed, for messages; empty after a success.

@@ -1,5 +1,9 @@
 #include "ftp/SafeFileWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "ftp/FtpError.h"
@@ -12,20 +16,33 @@ bool NamesNoFile(const std::string& path) {
 
 }  // namespace
 
-TSafeFileWriter::TSafeFileWriter(const std::string& targetPath)
-    : target_(targetPath), file_(targetPath) {
+TSafeFileWriter::TSafeFileWriter(const std::string& targetPath) : target_(targetPath) {
   if (NamesNoFile(target_)) throw EFtpError("The local path \"" + target_ + "\" names no file");
-  if (!file_.IsOpen()) Fail("Cannot create a file beside");
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) Fail("Cannot create", errno);
+}
+
+TSafeFileWriter::~TSafeFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void TSafeFileWriter::Write(const char* data, std::size_t size) {
-  if (!file_.Write(data, size)) Fail("Cannot write");
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) Fail("Cannot write", errno);
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
 }
 
 void TSafeFileWriter::Commit() {
-  if (!file_.Commit()) Fail(file_.IsOpen() ? "Cannot write" : "Cannot replace");
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail("Cannot write", errno);
 }
 
-void TSafeFileWriter::Fail(const std::string& what) const {
-  throw EFtpError(what + " the local file \"" + target_ + "\": " + std::strerror(file_.Error()));
+void TSafeFileWriter::Fail(const std::string& what, int error) const {
+  throw EFtpError(what + " the local file \"" + target_ + "\": " + std::strerror(error));
 }

@@ -2,24 +2,24 @@
 #include <cstddef>
 #include <string>
 
-#include "toolkit/ReplacingFile.h"
-
-// Writes a file so that the target is either left as it was or replaced by the complete new
-// content: the data goes to a temporary file in the target's folder, which Commit() renames
-// over the target (a link standing there is replaced, never followed). Without Commit() the
-// temporary file is removed. Raises EFtpError.
+// Writes a download into the local file the caller made ready for it, from its start. The file
+// is the caller's to put in place: the program hands a temporary file of its own, which takes
+// its target's place only once the copy ended well, so nothing here replaces a file. Raises
+// EFtpError.
 class TSafeFileWriter {
  public:
   explicit TSafeFileWriter(const std::string& targetPath);
+  ~TSafeFileWriter();
   TSafeFileWriter(const TSafeFileWriter&) = delete;
   TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
   void Write(const char* data, std::size_t size);
+  // Every byte is written: the file is closed, and a close that fails is a failed write.
   void Commit();
 
  private:
-  void Fail(const std::string& what) const;
+  [[noreturn]] void Fail(const std::string& what, int error) const;
 
   std::string target_;
-  TReplacingFile file_;
+  int fd_ = -1;
 };

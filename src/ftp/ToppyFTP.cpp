@@ -197,6 +197,7 @@ bool TToppyFTP::RmDir(const std::string& path) {
 bool TToppyFTP::CopyFile(const std::string& source, const std::string& destination) {
   leftBehind_.clear();
   const auto taken = std::exchange(takenNames_, nullptr);
+  transferFailed_ = false;
   if (IsReceiverPath(destination) && !HoldsHash(source))
     return Guarded([&] { return Upload(source, destination, taken); });
   if (IsReceiverPath(source) && !HoldsHash(destination))
@@ -287,9 +288,12 @@ bool TToppyFTP::Download(const std::string& source, const std::string& destinati
   if (!ChangeToParentDir(origin)) return false;
   std::string remote = origin.substr(std::min<std::size_t>(2, origin.size()));
   std::replace(remote.begin(), remote.end(), '\\', '/');
-  // Data the server sent in place of the file is refused and leaves nothing at the
-  // destination: the transfer took place and failed, which the end of the copy reports.
-  if (!client_.GetFile(remote, destination)) ForgetAll();
+  // Data the server sent in place of the file is refused: the transfer took place and failed,
+  // and the caller's file, which has it, does not take its target's place.
+  if (!client_.GetFile(remote, destination)) {
+    transferFailed_ = true;
+    ForgetAll();
+  }
   return true;
 }
 

@@ -30,8 +30,12 @@ class TToppyFTP {
   bool MkDir(const std::string& path);
   bool FileExists(const std::string& path);
   bool DirectoryExists(const std::string& path);
-  // Exactly one of the two is a receiver path; a local path may hold no "#".
+  // Exactly one of the two is a receiver path; a local path may hold no "#". A download goes into
+  // the local file named, which the caller made ready and puts in place. True when the transfer
+  // took place, even when it failed on the way: TransferFailed() then says so.
   bool CopyFile(const std::string& source, const std::string& destination);
+  // The last copy took place and failed: the server sent other data than the file.
+  bool TransferFailed() const { return transferFailed_; }
   bool DeleteFile(const std::string& path);
   bool RmDir(const std::string& path);
   bool KeepConnectionAlive();
@@ -96,5 +100,6 @@ class TToppyFTP {
   std::function<void()> onForget_;
   std::function<bool(const std::string&)> takenNames_;
   std::string leftBehind_;
+  bool transferFailed_ = false;
   bool sessionEnded_ = false;
 };

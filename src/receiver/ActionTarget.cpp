@@ -4,11 +4,9 @@
 #include "util/TextRoutines.h"
 
 TCopyEnd MakeActionTarget(const std::string& mapped) {
-  if (IsReceiverSide(mapped)) return TReceiverPath(mapped);
-  return TLocalPath(mapped);
+  return MakeEndOnSide(mapped, IsReceiverSide(mapped));
 }
 
 TCopyEnd MakeTestedPath(const std::string& mapped) {
-  if (StartsWith(mapped, "#:")) return TReceiverPath(mapped);
-  return TLocalPath(mapped);
+  return MakeEndOnSide(mapped, StartsWith(mapped, "#:"));
 }

@@ -81,13 +81,15 @@ void CopyEveryMatch(int count, const TCopyEnd& destination, bool noOverwrite) {
 // Receiver to receiver: down into a local temporary file, up again, then the file goes. A
 // temporary file left by an earlier run is removed first, so a failed download can never send
 // an old file up in its place. Sent into a folder, the file keeps its own name.
-void CopyThroughTemporaryFile(const std::string& source, std::string destination,
+void CopyThroughTemporaryFile(const TCopyEnd& source, const TCopyEnd& destination,
                               bool noOverwrite) {
-  const std::string temporary = TemporaryCopyPath();
+  const TCopyEnd temporary = MakeCopyEnd(TemporaryCopyPath());
   DeleteTemporaryFile();
-  if (EndsWithSeparator(destination)) destination += NameOf(source);
+  const TCopyEnd target = EndsWithSeparator(destination)
+                              ? MakeCopyEnd(TextOf(destination) + NameOf(source))
+                              : destination;
   CopyOneFile(source, temporary, false);
-  CopyOneFile(temporary, destination, noOverwrite);
+  CopyOneFile(temporary, target, noOverwrite);
   DeleteTemporaryFile();
 }
 
@@ -142,15 +144,13 @@ void CopyBetweenLocalFiles(const std::string& from, const std::string& to, bool 
 }  // namespace
 
 void RouteCopy(const TCopyEnd& source, const TCopyEnd& destination, bool noOverwrite) {
-  const std::string& from = TextOf(source);
-  const std::string& to = TextOf(destination);
-  const int onReceiver = IsOnReceiver(source) + IsOnReceiver(destination);
+  const int onReceiver = source.RoutedToReceiver + destination.RoutedToReceiver;
   if (onReceiver == 0) {
     // Between two local files nothing is reported, whatever the outcome.
-    CopyBetweenLocalFiles(from, to, noOverwrite);
+    CopyBetweenLocalFiles(TextOf(source), TextOf(destination), noOverwrite);
   } else if (onReceiver == 1) {
-    CopyOneFile(from, to, noOverwrite);
+    CopyOneFile(source, destination, noOverwrite);
   } else {
-    CopyThroughTemporaryFile(from, to, noOverwrite);
+    CopyThroughTemporaryFile(source, destination, noOverwrite);
   }
 }

@@ -1,5 +1,8 @@
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "receiver/ActionReports.h"
 #include "receiver/CopyPaths.h"
@@ -26,16 +29,34 @@ void ShowCopyPercent(int percent) {
     ShowHelpText("Copy " + std::to_string(percent) + "% complete");
 }
 
-bool FolderExists(const std::string& folder) {
-  return IsReceiverSide(folder) ? ToppyDirectoryExists(folder) : LocalFolderExists(folder);
+bool FolderExists(const std::string& folder, bool onReceiver) {
+  return onReceiver ? ToppyDirectoryExists(folder) : LocalFolderExists(folder);
+}
+
+bool FileExistsOnItsSide(const TCopyEnd& end) {
+  return end.ActsOnReceiver ? ToppyFileExists(TextOf(end)) : LocalFileExists(TextOf(end));
 }
 
 // In demonstration mode a receiver path or an absolute local path counts as present: only a
 // relative local path is really looked for.
-bool SourcePresent(const std::string& source) {
-  if (AnyFileExists(source)) return true;
+bool SourcePresent(const TCopyEnd& end) {
+  if (FileExistsOnItsSide(end)) return true;
   if (!IsDemonstration()) return false;
+  const std::string& source = TextOf(end);
   return source.find(':') != std::string::npos || (!source.empty() && source.front() == '/');
+}
+
+// The local source of an upload, opened once beneath its folder: the copy's presence test, the
+// room it needs and the path the link reads all come from the one opened file.
+std::optional<TLocalHandle> OpenLocalSource(const TCopyEnd& source) {
+  if (source.ActsOnReceiver || IsDemonstration()) return std::nullopt;
+  return OpenCopySource(TextOf(source));
+}
+
+std::optional<uint64_t> SizeOf(const TLocalHandle& file) {
+  struct stat info {};
+  if (fstat(file.Fd(), &info) != 0) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
 }
 
 // Between two passes the wait over USB blocks until the next event or poll tick; the other
@@ -69,53 +90,58 @@ void WaitForCopy() {
 
 // Where the copy reads and writes, made ready before it starts. The local side is opened inside
 // the package first, and the link is handed what was opened, never the name to look up again.
-// A download goes to a temporary file beside the target, which takes the target's place only
-// once the copy has ended well; an upload that cannot fit beside the file it replaces is not
-// started.
+// A download has one temporary file, made here beside the target: the link writes into it, and
+// it takes the target's place only once the copy has ended well. An upload that cannot fit
+// beside the file it replaces is not started.
 class TCopyTarget {
  public:
-  TCopyTarget(const std::string& source, const std::string& destination, bool noOverwrite)
-      : sourcePath_(source),
-        path_(destination),
+  TCopyTarget(const TCopyEnd& source, const TCopyEnd& destination, bool noOverwrite,
+              std::optional<TLocalHandle> sourceFile)
+      : sourceFile_(std::move(sourceFile)),
+        sourcePath_(TextOf(source)),
+        path_(TextOf(destination)),
         noOverwrite_(noOverwrite),
         ready_(Prepare(source, destination)) {}
   bool Ready() const { return ready_; }
   const std::string& SourcePath() const { return sourcePath_; }
   const std::string& Path() const { return path_; }
-  // After the wait: a download that arrived whole replaces the target, and its temporary file
-  // goes either way. Only the first call acts.
+  // The link took the copy on: what it writes may take the target's place.
+  void Started() { started_ = true; }
+  // After the wait: a download that the link took on and that arrived whole replaces the
+  // target, and its temporary file goes either way. Only the first call acts.
   void Finish() {
-    if (download_ && !ReceiverRun.CopyFailed && !download_->Commit(noOverwrite_))
+    if (download_ && started_ && !ReceiverRun.CopyFailed && !download_->Commit())
       ReceiverRun.CopyFailed = true;
     download_.reset();
   }
 
  private:
-  bool Prepare(const std::string& source, const std::string& destination) {
+  bool Prepare(const TCopyEnd& source, const TCopyEnd& destination) {
     if (IsDemonstration()) return true;
-    const std::string& local = IsReceiverSide(source) ? destination : source;
-    if (!ActiveToppyLink().TakesLocalPath(local)) return false;
-    if (IsReceiverSide(source)) {
-      spot_ = OpenCopyTarget(destination);
+    if (!ActiveToppyLink().TakesLocalPath(source.ActsOnReceiver ? destination : source))
+      return false;
+    if (source.ActsOnReceiver) {
+      spot_ = OpenCopyTarget(TextOf(destination));
       if (!spot_) return false;
-      download_ = std::make_unique<TLocalReplacement>(spot_->Path());
-      if (!download_->Valid()) return false;
-      path_ = download_->TempPath();
       RemoveLeftoverTemporaries(spot_->Folder.Fd());
+      download_ = std::make_unique<TReplacingFile>(
+          spot_->Path(), noOverwrite_ ? TPlacing::kKeepExisting : TPlacing::kReplace);
+      if (!download_->IsOpen()) return false;
+      path_ = download_->ProcPath();
       return true;
     }
-    sourceFile_ = OpenCopySource(source);
     if (!sourceFile_) return false;
     sourcePath_ = sourceFile_->ProcPath();
-    return !IsReceiverSide(destination) || TakeRoomForUpload(source);
+    return !destination.ActsOnReceiver || TakeRoomForUpload(NameOf(source), SizeOf(*sourceFile_));
   }
 
   std::optional<TLocalHandle> sourceFile_;
   std::optional<TLocalSpot> spot_;  // outlives the download's temporary file, which lies in it
-  std::unique_ptr<TLocalReplacement> download_;
+  std::unique_ptr<TReplacingFile> download_;
   std::string sourcePath_;
   std::string path_;
   bool noOverwrite_;
+  bool started_ = false;
   bool ready_;
 };
 
@@ -145,28 +171,29 @@ void ReportLeftBehind() {
 
 // A copy that ended well leaves its file where the statement's listing can show it; one that
 // failed may have left anything on either side, so both folders are listed afresh.
-void NoteCopyOutcome(const std::string& source, const std::string& destination, bool copied) {
+void NoteCopyOutcome(const TCopyEnd& source, const TCopyEnd& destination, bool copied) {
   if (copied) {
-    if (IsReceiverSide(destination)) NoteCopiedTo(destination);
+    if (destination.ActsOnReceiver) NoteCopiedTo(TextOf(destination));
     return;
   }
-  if (IsReceiverSide(source)) ForgetFolderOf(source);
-  if (IsReceiverSide(destination)) ForgetFolderOf(destination);
+  if (source.ActsOnReceiver) ForgetFolderOf(TextOf(source));
+  if (destination.ActsOnReceiver) ForgetFolderOf(TextOf(destination));
 }
 
 }  // namespace
 
-void CopyOneFile(const std::string& source, const std::string& given, bool noOverwrite) {
+void CopyOneFile(const TCopyEnd& source, const TCopyEnd& given, bool noOverwrite) {
   const std::string name = NameOf(source);
-  std::string destination = given;
-  std::string folder = FolderOf(destination);
-  const bool intoFolder = EndsWithSeparator(destination);
-  if (intoFolder) {
-    folder = destination.substr(0, destination.size() - 1);
-    destination += name;
-  }
-  const std::string what = Quoted(name) + " to " + Quoted(destination);
-  if (intoFolder && IsReceiverSide(source) && !IsReceiverSide(destination) &&
+  const std::string& givenText = TextOf(given);
+  const bool intoFolder = EndsWithSeparator(given);
+  const std::string folder =
+      intoFolder ? givenText.substr(0, givenText.size() - 1) : FolderOf(given);
+  const TCopyEnd destination =
+      intoFolder ? MakeEndOnSide(givenText + name, IsOnReceiver(given)) : given;
+  // The folder begins as the destination does: on its side, unless it is empty.
+  const bool folderOnReceiver = destination.ActsOnReceiver && !folder.empty();
+  const std::string what = Quoted(name) + " to " + Quoted(TextOf(destination));
+  if (intoFolder && source.ActsOnReceiver && !destination.ActsOnReceiver &&
       !IsSafeNameForLocalFolder(name)) {
     // A name from the receiver must not lead the local file outside its folder.
     ShowFailure("Error: Failed to copy " + what);
@@ -174,15 +201,16 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   }
 
   ShowRoutine("Checking that directory " + Quoted(folder) + " exists");
-  if (!FolderExists(folder) && !IsDemonstration()) {
+  if (!FolderExists(folder, folderOnReceiver) && !IsDemonstration()) {
     ShowFailure("Error: Destination directory " + Quoted(folder) + " does not exist");
     return;
   }
-  if (noOverwrite && !IsDemonstration() && AnyFileExists(destination)) {
-    ShowRoutine(destination + " already exists and not overwritten");
+  if (noOverwrite && !IsDemonstration() && FileExistsOnItsSide(destination)) {
+    ShowRoutine(TextOf(destination) + " already exists and not overwritten");
     return;
   }
-  if (!SourcePresent(source)) {
+  std::optional<TLocalHandle> sourceFile = OpenLocalSource(source);
+  if (!sourceFile && !SourcePresent(source)) {
     ShowFailure("Error: Unable to locate " + Quoted(name) + " in selected directory");
     return;
   }
@@ -194,10 +222,13 @@ void CopyOneFile(const std::string& source, const std::string& given, bool noOve
   ShowCopyPercent(0);
   bool started = false;
   {  // an unfinished download's temporary file goes before the outcome is reported
-    TCopyTarget target(source, destination, noOverwrite);
+    TCopyTarget target(source, destination, noOverwrite, std::move(sourceFile));
+    // From the call on, since an ending may come while the link's failure is shown: the
+    // temporary file goes then too.
+    const TCopyUnderWay underWay(target);
     started = target.Ready() && ToppyCopyFile(target.SourcePath(), target.Path());
     if (started) {
-      const TCopyUnderWay underWay(target);
+      target.Started();
       EndCopyWait();
       target.Finish();
     }

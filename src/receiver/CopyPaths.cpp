@@ -12,7 +12,11 @@ bool IsRoutedToReceiver(const std::string& path) {
 }
 
 std::size_t LastSeparator(const std::string& path) {
-  return IsReceiverSide(path) ? path.rfind('\\') : LastLocalSeparator(path);
+  return LastSeparator(path, IsReceiverSide(path));
+}
+
+std::size_t LastSeparator(const std::string& path, bool receiverSide) {
+  return receiverSide ? path.rfind('\\') : LastLocalSeparator(path);
 }
 
 bool EndsWithSeparator(const std::string& path) {

@@ -9,6 +9,8 @@ bool IsReceiverSide(const std::string& path);
 bool IsRoutedToReceiver(const std::string& path);
 // The position of the last separator; npos when there is none.
 std::size_t LastSeparator(const std::string& path);
+// The same for a path whose side is known: "\" only on the receiver's.
+std::size_t LastSeparator(const std::string& path, bool receiverSide);
 bool EndsWithSeparator(const std::string& path);
 // The text after the last separator; the whole path when it has none.
 std::string NameOf(const std::string& path);

@@ -22,7 +22,7 @@ int ExpandWildcard(const std::string& pattern);
 // receiver through a local temporary file.
 void RouteCopy(const TCopyEnd& source, const TCopyEnd& destination, bool noOverwrite);
 // Copies one file when one side is the receiver, with its checks, messages and the copy wait.
-void CopyOneFile(const std::string& source, const std::string& destination, bool noOverwrite);
+void CopyOneFile(const TCopyEnd& source, const TCopyEnd& destination, bool noOverwrite);
 // For an ending of the program while a copy is under way: waits for the copy's end, then puts a
 // download that arrived whole in place and removes its temporary file, so that nothing is left
 // half-done.

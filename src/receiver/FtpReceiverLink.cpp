@@ -40,10 +40,13 @@ class TBusy {
 class TCopyEndsOnReturn {
  public:
   explicit TCopyEndsOnReturn(TLinkContext& context) : context_(context) {}
-  ~TCopyEndsOnReturn() { context_.CopyEnded(false); }
+  ~TCopyEndsOnReturn() { context_.CopyEnded(failed_); }
+  // A transfer that took place and failed: the copy was started and failed.
+  void Failed(bool failed) { failed_ = failed; }
 
  private:
   TLinkContext& context_;
+  bool failed_ = false;
 };
 
 // FTP: the receiver's FTP server through the window's FTP client, with the connection settings
@@ -106,16 +109,17 @@ class TFtpReceiverLink final : public TToppyLink {
   bool Delete(const std::string& path) override {
     return LoggedOnAfterServerEnd() && FtpLink().DeleteFile(path);
   }
+  // A transfer that took place and failed is a copy started and failed, known here.
   bool Copy(const std::string& source, const std::string& destination) override {
     TCopyEndsOnReturn end(context_);
     if (!LoggedOnAfterServerEnd()) return false;
     TToppyFTP& ftp = FtpLink();
     ftp.KnowTakenNames(HeldTakenNames(*rules_));
-    return ftp.CopyFile(source, destination);
+    if (!ftp.CopyFile(source, destination)) return false;
+    end.Failed(ftp.TransferFailed());
+    return true;
   }
-  bool TakesLocalPath(const std::string& path) const override {
-    return path.find('#') == std::string::npos;
-  }
+  bool TakesLocalPath(const TCopyEnd& end) const override { return !end.HoldsHash; }
   int CopyProgress() override { return 100; }
   std::optional<uint64_t> FreeSpace() override {
     if (!LoggedOnAfterServerEnd()) return std::nullopt;

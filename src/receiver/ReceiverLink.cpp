@@ -25,12 +25,6 @@ bool Dispatch(const char* failureText, bool fixedResult, TCall call) {
   return Shielded(failureText, result, [&] { return call(link); });
 }
 
-// The link is handed local paths in the system's form.
-std::string ForLink(const std::string& path) {
-  if (IsReceiverSide(path)) return path;
-  return NativeLocalPath(path).value_or(path);
-}
-
 bool DirectoryTest(const std::string& receiverPath, bool resultAfterException) {
   std::string path = receiverPath;
   if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
@@ -76,10 +70,8 @@ bool ToppyDeleteFile(const std::string& receiverPath) {
 }
 
 bool ToppyCopyFile(const std::string& source, const std::string& destination) {
-  const std::string from = ForLink(source);
-  const std::string to = ForLink(destination);
   return Dispatch("File copy exception failure", false,
-                  [&](TToppyLink& link) { return link.Copy(from, to); });
+                  [&](TToppyLink& link) { return link.Copy(source, destination); });
 }
 
 int ToppyCopyProgress() {

@@ -20,7 +20,8 @@ bool ToppyFileExists(const std::string& receiverPath);
 bool ToppyCreateDir(const std::string& receiverPath);
 bool ToppyRemoveDir(const std::string& receiverPath);
 bool ToppyDeleteFile(const std::string& receiverPath);
-// Exactly one of the two paths is a receiver path. USB: the transfer has started; FTP: it is
+// Exactly one of the two paths is a receiver path; the local one is the path of a file the copy
+// opened for it (/proc/self/fd/N), handed on as it is. USB: the transfer has started; FTP: it is
 // done; demonstration: true.
 bool ToppyCopyFile(const std::string& source, const std::string& destination);
 // Percent done of the copy under way, 0 to 100.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -52,7 +53,9 @@ bool TFolderListing::HasWildcard(const std::string& pattern) {
 
 void TFolderListing::AddFile(const std::string& name) {
   if (FirstNamed(name, IsFile) != nullptr) return;
-  entries_.push_back(TListedEntry{.Name = name});
+  TListedEntry entry;
+  entry.Name = name;
+  entries_.push_back(std::move(entry));
   const auto added = static_cast<std::uint32_t>(entries_.size() - 1);
   byBase_.insert(
       std::upper_bound(byBase_.begin(), byBase_.end(), added,

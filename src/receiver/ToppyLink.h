@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "receiver/CommsMode.h"
+#include "receiver/CopyEnd.h"
 #include "receiver/LinkContext.h"
 
 class TFtpClient;
@@ -75,9 +76,9 @@ class TToppyLink {
   // Copies up or down: exactly one of the paths is a receiver path. The copy's end is the run's
   // CopyFinished (and CopyFailed), set by the link when it is over.
   virtual bool Copy(const std::string& source, const std::string& destination) = 0;
-  // Whether the link copies to or from a local path written so (before it is opened): over FTP
+  // Whether the link copies to or from the local end of a copy (before it is opened): over FTP
   // a "#" anywhere in it refuses the copy.
-  virtual bool TakesLocalPath(const std::string&) const { return true; }
+  virtual bool TakesLocalPath(const TCopyEnd&) const { return true; }
   // Stops the copy under way, which then ends as failed; false when nothing was stopped (a link
   // whose copy is over when its call returns has nothing to stop).
   virtual bool CancelCopy() { return false; }

@@ -1,12 +1,9 @@
 #include "receiver/UploadRoom.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
-#include "receiver/CopyPaths.h"
 #include "receiver/ReceiverLink.h"
-#include "toolkit/LocalFiles.h"
 
 namespace {
 
@@ -22,15 +19,6 @@ struct TRoom {
 
 TRoom room;
 
-std::optional<uint64_t> LocalFileSize(const std::string& path) {
-  const std::optional<std::string> native = NativeLocalPath(path);
-  if (!native) return std::nullopt;
-  std::error_code error;
-  const uint64_t size = std::filesystem::file_size(*native, error);
-  if (error) return std::nullopt;
-  return size;
-}
-
 }  // namespace
 
 void ForgetUploadRoom() {
@@ -43,8 +31,7 @@ void LearnUploadRoom() {
   room.Asked = true;
 }
 
-bool TakeRoomForUpload(const std::string& localPath) {
-  const std::optional<uint64_t> size = LocalFileSize(localPath);
+bool TakeRoomForUpload(const std::string& name, std::optional<uint64_t> size) {
   const bool close = room.Free && size && *room.Free / kAskAgainFactor < *size;
   if (!room.Asked || close) {
     room.Free = ToppyFreeSpace();
@@ -53,8 +40,8 @@ bool TakeRoomForUpload(const std::string& localPath) {
   if (!room.Free || !size) return true;
   if (*size > *room.Free) {
     auto kib = [](uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; };
-    NoteLinkFailure("The receiver's disk is full: \"" + NameOf(localPath) + "\" needs " +
-                    kib(*size) + ", " + kib(*room.Free) + " are free");
+    NoteLinkFailure("The receiver's disk is full: \"" + name + "\" needs " + kib(*size) + ", " +
+                    kib(*room.Free) + " are free");
     return false;
   }
   *room.Free -= *size;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // The receiver's free space, so that a file that cannot fit beside the one it replaces is never
@@ -10,7 +12,8 @@
 // False when the receiver reported less free space than the local file needs; otherwise the
 // file's size is taken off what is left. A link that reports no free space, or a file whose
 // size cannot be read, is not held back here.
-bool TakeRoomForUpload(const std::string& localPath);
+// The size is the opened local file's, name its name for the message.
+bool TakeRoomForUpload(const std::string& name, std::optional<uint64_t> size);
 
 // A new link reaches a receiver whose free space is not known yet.
 void ForgetUploadRoom();

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sodium.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "toolkit/ReplacingFile.h"
 
 static_assert(TSecretStore::kKeySize == crypto_secretbox_KEYBYTES);
 
@@ -47,26 +48,6 @@ bool MakeFolders(const std::filesystem::path& folder, std::string& error) {
     return false;
   }
   return true;
-}
-
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return false;
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// Puts the finished temporary key file in place unless a key file appeared meanwhile.
-int PlaceWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (link(from.c_str(), to.c_str()) == 0) return 0;
-  if (errno == EEXIST) return EEXIST;
-  // File systems without hard links.
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  return errno;
 }
 
 }  // namespace
@@ -142,26 +123,22 @@ bool TSecretStore::ReadKeyFile() {
   return haveKey_;
 }
 
+// The key file is put in place unless one appeared meanwhile: then that one is used.
 bool TSecretStore::MakeKeyFile() {
   if (!MakeFolders(folder_, lastError_)) return false;
-  std::string pattern = (folder_ / ".secret.key.XXXXXX").string();
-  const int fd = mkstemp(pattern.data());  // mode 0600
-  if (fd < 0) {
-    lastError_ = SystemError("Cannot write a key file in", folder_, errno);
+  TReplacingFile file(keyPath_.string(), TPlacing::kKeepExisting);
+  if (!file.IsOpen()) {
+    lastError_ = SystemError("Cannot write a key file in", folder_, file.Error());
     return false;
   }
   randombytes_buf(key_.data(), key_.size());
-  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, key_.data(), key_.size()) && fsync(fd) == 0;
-  int failure = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
+  int failure = 0;
+  if (fchmod(file.Fd(), 0600) != 0)
     failure = errno;
-  }
-  if (ok) failure = PlaceWithoutReplacing(pattern, keyPath_);
-  unlink(pattern.c_str());
+  else if (!file.Write(reinterpret_cast<const char*>(key_.data()), key_.size()) || !file.Commit())
+    failure = file.Error();
   sodium_memzero(key_.data(), key_.size());
-  if (ok && failure == EEXIST) return ReadKeyFile();  // another run made it first: use that one
-  if (!ok || failure != 0) {
+  if (failure != 0 && failure != EEXIST) {
     lastError_ = SystemError("Cannot write the key file", keyPath_, failure);
     return false;
   }

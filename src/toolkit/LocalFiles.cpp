@@ -118,33 +118,13 @@ bool CopyData(int from, int to) {
   }
 }
 
-// Writes the whole source to a new file at temp; true only when every byte reached the disk.
-bool WriteCopy(const std::string& source, const std::string& temp) {
+// Writes the whole source into the open file; true only when every byte was written.
+bool WriteCopy(const std::string& source, int to) {
   const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return false;
-  const int to = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (to < 0) {
-    ::close(from);
-    return false;
-  }
-  bool done = CopyData(from, to);
-  done = ::fsync(to) == 0 && done;
-  done = ::close(to) == 0 && done;
+  const bool done = CopyData(from, to);
   ::close(from);
   return done;
-}
-
-// Moves temp onto target. With keepExisting, a hard link refuses an existing target without a
-// moment in which another file could be replaced; where links are not possible, the test and
-// the rename follow each other.
-bool PutInPlace(const std::string& temp, const std::string& target, bool keepExisting) {
-  if (!keepExisting) return ::rename(temp.c_str(), target.c_str()) == 0;
-  if (::link(temp.c_str(), target.c_str()) == 0) {
-    ::unlink(temp.c_str());
-    return true;
-  }
-  if (errno == EEXIST || Present(target)) return false;
-  return ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
 bool MatchesIgnoringCase(const std::string& name, const std::string& pattern) {
@@ -207,10 +187,11 @@ bool DeleteLocalFile(const std::string& path) {
 bool CopyLocalFile(const std::string& source, const std::string& target, bool keepExisting) {
   const auto from = NativeLocalPath(source);
   if (!from || !IsRegularFile(*from)) return false;
-  TLocalReplacement replacement(target);
-  if (!replacement.Valid()) return false;
-  if (keepExisting && Present(replacement.TargetPath())) return false;
-  return WriteCopy(*from, replacement.TempPath()) && replacement.Commit(keepExisting);
+  const auto to = NativeLocalPath(target);
+  if (!to || to->back() == '/' || !IsFolder(FolderOfNative(*to)) || IsFolder(*to)) return false;
+  if (keepExisting && Present(*to)) return false;
+  TReplacingFile file(*to, keepExisting ? TPlacing::kKeepExisting : TPlacing::kReplace);
+  return file.IsOpen() && WriteCopy(*from, file.Fd()) && file.Commit();
 }
 
 std::vector<std::string> FindLocalFiles(const std::string& folder, const std::string& pattern,
@@ -234,23 +215,6 @@ std::vector<std::string> FindLocalFiles(const std::string& folder, const std::st
 
 std::size_t LastLocalSeparator(const std::string& path) {
   return path.find_last_of("\\/");
-}
-
-TLocalReplacement::TLocalReplacement(const std::string& target) {
-  const auto native = NativeLocalPath(target);
-  if (!native || native->back() == '/' || !IsFolder(FolderOfNative(*native))) return;
-  target_ = *native;
-  temp_ = RandomNameBeside(target_);
-}
-
-TLocalReplacement::~TLocalReplacement() {
-  if (!temp_.empty() && !committed_) ::unlink(temp_.c_str());
-}
-
-bool TLocalReplacement::Commit(bool keepExisting) {
-  if (!Valid() || committed_ || !IsRegularFile(temp_) || IsFolder(target_)) return false;
-  committed_ = PutInPlace(temp_, target_, keepExisting);
-  return committed_;
 }
 
 void SetLocalWriter(TLocalWriter newWriter) {

@@ -27,8 +27,7 @@ bool RemoveLocalFolder(const std::string& path);
 // Only a file is deleted, never a folder.
 bool DeleteLocalFile(const std::string& path);
 
-// Copies a file. The data goes to a temporary file beside the target, which is renamed into
-// place only once it is complete, so a failed copy leaves the target as it was. With
+// Copies a file through TReplacingFile, so a failed copy leaves the target as it was. With
 // keepExisting, an existing target stays and the answer is false.
 bool CopyLocalFile(const std::string& source, const std::string& target, bool keepExisting);
 
@@ -40,30 +39,6 @@ std::vector<std::string> FindLocalFiles(const std::string& folder, const std::st
 
 // The position of a local path's last separator, "\" or "/"; npos when it has none.
 std::size_t LastLocalSeparator(const std::string& path);
-
-// A file that another layer writes (a download) goes first to a temporary name beside its
-// target; Commit() renames it into place. Without a successful Commit() the temporary file is
-// removed, so the target is either the old file or the complete new one.
-class TLocalReplacement {
- public:
-  // Valid() is false when the target names no local file or its folder does not exist.
-  explicit TLocalReplacement(const std::string& target);
-  ~TLocalReplacement();
-  TLocalReplacement(const TLocalReplacement&) = delete;
-  TLocalReplacement& operator=(const TLocalReplacement&) = delete;
-
-  bool Valid() const { return !temp_.empty(); }
-  const std::string& TempPath() const { return temp_; }
-  const std::string& TargetPath() const { return target_; }
-  // False, with the target unchanged, when no complete file is at the temporary path, the target
-  // is a folder, or (with keepExisting) a target already exists.
-  bool Commit(bool keepExisting);
-
- private:
-  std::string target_;
-  std::string temp_;
-  bool committed_ = false;
-};
 
 // Test seam: the call that writes copied data. A writer that fails (as a full disk does) must
 // set errno and return -1.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,7 +105,8 @@ std::string RandomNameBeside(const std::string& target) {
   return FolderPrefix(target) + "." + name + "." + suffix + ".tmp";
 }
 
-TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
+TReplacingFile::TReplacingFile(const std::string& target, TPlacing placing)
+    : target_(target), placing_(placing) {
   if (NamePart(target_).empty()) {
     error_ = EISDIR;
     return;
@@ -153,12 +155,36 @@ bool TReplacingFile::Write(const char* data, std::size_t size) {
   return true;
 }
 
+std::string TReplacingFile::ProcPath() const {
+  return fd_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(fd_);
+}
+
+// rename() replaces whatever name stands at the target, a link included, without following it.
+// Kept, a hard link refuses an existing target; where the file system has none, the rename that
+// refuses one does, and where that is missing too, the test and the rename follow each other.
+bool TReplacingFile::PutInPlace() {
+  if (placing_ == TPlacing::kReplace) return ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (::link(temp_.c_str(), target_.c_str()) == 0) {
+    ::unlink(temp_.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat info {};
+  if (::lstat(target_.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(temp_.c_str(), target_.c_str()) == 0;
+}
+
 bool TReplacingFile::Commit() {
   if (fd_ < 0) return false;
   if (::fdatasync(fd_) != 0 && errno != EINVAL) return Fail();
-  // rename() replaces whatever name stands at the target, a link included, without following it.
-  // The file is renamed before it is closed, so that its lock holds until it has its name.
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail();
+  // The file gets its name before it is closed, so that its lock holds until it has it.
+  if (!PutInPlace()) return Fail();
   temp_.clear();
   const int fd = fd_;
   fd_ = -1;

@@ -14,11 +14,7 @@ constexpr std::size_t kListingEntryLimit = 1u << 19;
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-std::vector<uint8_t> PathPayload(const std::string& path) {
-  std::vector<uint8_t> payload(path.begin(), path.end());
-  payload.push_back(0);
-  return payload;
-}
+using stowmaster::protocol::PathPayload;
 
 void AppendEntries(TListing& listing, const uint8_t* payload, uint32_t length) {
   for (uint32_t at = 0; at < length; at += kEntrySize) {

@@ -9,27 +9,25 @@
 
 namespace {
 
-constexpr std::size_t kNameOffset = 14;
-constexpr std::size_t kNameMax = 94;
-constexpr std::size_t kAttrOffset = 110;
-constexpr uint8_t kFolderType = 1;
+using namespace stowmaster::protocol;
 
 std::string EntryName(const TEntryBytes& entry) {
-  const char* name = reinterpret_cast<const char*>(entry.data() + kNameOffset);
-  return std::string(name, strnlen(name, kNameMax));
+  const char* name = reinterpret_cast<const char*>(entry.data() + kEntryNameOffset);
+  return std::string(name, strnlen(name, kEntryNameMax));
 }
 
 // A receiver writes this for an entry that has no date.
 bool HasNoDate(uint16_t mjd, const TEntryBytes& entry) {
-  return mjd == 0xFFFF && entry[2] == 0xFF && entry[3] == 0xFF && entry[4] == 0xFF;
+  return mjd == 0xFFFF && entry[kEntryHourOffset] == 0xFF && entry[kEntryMinuteOffset] == 0xFF &&
+         entry[kEntrySecondOffset] == 0xFF;
 }
 
 // The attribute bits the search gives an entry: a folder always carries the folder bit, and ".."
 // carries that bit alone.
 uint32_t EntryBits(const TUsbLibrary& library, const TEntryBytes& entry, const std::string& name) {
   if (name == "..") return FileAttr::kDirectory;
-  uint32_t bits = library.Get32bit(entry.data() + kAttrOffset) >> 24;
-  if (entry[5] == kFolderType) bits |= FileAttr::kDirectory;
+  uint32_t bits = library.Get32bit(entry.data() + kEntryAttributeOffset) >> 24;
+  if (entry[kEntryTypeOffset] == kEntryFolder) bits |= FileAttr::kDirectory;
   return bits;
 }
 
@@ -113,9 +111,9 @@ uint32_t TTopfieldReceiver::FindMatch(TTopfieldSearchRec& rec, std::size_t from)
   for (std::size_t i = from; i < listing->Entries.size(); ++i) {
     const TEntryBytes& entry = listing->Entries[i];
     const std::string name = EntryName(entry);
-    uint32_t bits = library_->Get32bit(entry.data() + kAttrOffset) >> 24;
+    uint32_t bits = library_->Get32bit(entry.data() + kEntryAttributeOffset) >> 24;
     const std::string* pattern = &info.Pattern;
-    if (entry[5] == kFolderType) {
+    if (entry[kEntryTypeOffset] == kEntryFolder) {
       bits |= FileAttr::kDirectory;
       pattern = &info.DirPattern;
     }
@@ -147,16 +145,18 @@ void TTopfieldReceiver::FillRecord(TTopfieldSearchRec& rec, const TListing& list
     time = PackFatTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min,
                        std::min(now.tm_sec, 59));
   } else {
-    const uint16_t mjd = library_->Get16bit(entry.data());
+    const uint16_t mjd = library_->Get16bit(entry.data() + kEntryMjdOffset);
     uint16_t year = 0;
     uint8_t month = 0, day = 0, weekday = 0;
     if (!library_->ExtractMjd(mjd, year, month, day, weekday))
       throw EConvertError("The USB library cannot convert dates");
     weekDay = weekday + 1;
-    if (!HasNoDate(mjd, entry)) time = PackFatTime(year, month, day, entry[2], entry[3], entry[4]);
-    size =
-        static_cast<int64_t>((static_cast<uint64_t>(library_->Get32bit(entry.data() + 6)) << 32) |
-                             library_->Get32bit(entry.data() + 10));
+    if (!HasNoDate(mjd, entry))
+      time = PackFatTime(year, month, day, entry[kEntryHourOffset], entry[kEntryMinuteOffset],
+                         entry[kEntrySecondOffset]);
+    size = static_cast<int64_t>(
+        (static_cast<uint64_t>(library_->Get32bit(entry.data() + kEntrySizeOffset)) << 32) |
+        library_->Get32bit(entry.data() + kEntrySizeOffset + 4));
   }
   rec.Time = time;
   rec.WeekDay = weekDay;

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "stowmaster_usb_protocol.h"
+
 // The receiver's directory entry as it came in a listing.
-constexpr std::size_t kEntrySize = 114;
+using stowmaster::protocol::kEntrySize;
 using TEntryBytes = std::array<uint8_t, kEntrySize>;
 
 // Attribute bits of an entry.

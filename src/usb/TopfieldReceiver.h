@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stowmaster_usb_protocol.h"
 #include "toolkit/Timer.h"
 #include "usb/ListedEntry.h"
 #include "usb/MessageWindow.h"
@@ -34,20 +35,13 @@ constexpr int kNothingRead = 4;
 constexpr int kLength = 5;
 }  // namespace ReplyFault
 
-// Command codes of the exchanges.
+// Command codes of the exchanges, the protocol's own, under the names the component gives the
+// replies and requests it sends.
 namespace UsbCommand {
-constexpr uint32_t kFail = 0x0001;
-constexpr uint32_t kReplyOk = 0x0002;
-constexpr uint32_t kResetRequest = 0x0101;
-constexpr uint32_t kTurboRequest = 0x0102;
-constexpr uint32_t kDiskSizeRequest = 0x1000;
-constexpr uint32_t kDiskSizeReply = 0x1001;
-constexpr uint32_t kListRequest = 0x1002;
-constexpr uint32_t kListEntries = 0x1003;
-constexpr uint32_t kListEnd = 0x1004;
-constexpr uint32_t kDeleteRequest = 0x1005;
-constexpr uint32_t kRenameRequest = 0x1006;
-constexpr uint32_t kMakeDirRequest = 0x1007;
+using enum stowmaster::protocol::Command;
+constexpr uint32_t kReplyOk = kSuccess;
+constexpr uint32_t kResetRequest = kReset;
+constexpr uint32_t kTurboRequest = kTurbo;
 }  // namespace UsbCommand
 
 // Item ids of the command notices the component sends its own window, and of transfer ends.

@@ -60,7 +60,9 @@ TEST_P(FaultTest, UploadAndDownloadEndWithTheExpectedNotice) {
   replugIfRemoved();
   EXPECT_EQ(Download((local_.Path() / "down.bin").string(), "\\there.bin"), c.transferSucceeds);
   replugIfRemoved();
-  EXPECT_EQ(local_.Exists("down.bin"), c.transferSucceeds);
+  if (c.transferSucceeds) {
+    EXPECT_EQ(local_.Read("down.bin"), std::string(3 * 65518, 'd'));
+  }
   EXPECT_FALSE(sim_->Turbo()) << "a receiver is never left in turbo mode";
 
   sim_->SetFault(SimFault::kNone);

@@ -96,8 +96,12 @@ TEST(HostileInputTest, CraftedDownloadsAndListingsAreRefusedSafely) {
     AddChunk(in, 3, Header(kFileData, {1, 2}));
     inputs.push_back(in);
   }
-  for (const auto& input : inputs) FuzzPacketReading(input.data(), input.size(), scratch.Path());
-  EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "fuzz-download.bin"));
+  const auto handed = scratch.Path() / "fuzz-download.bin";
+  for (const auto& input : inputs) {
+    FuzzPacketReading(input.data(), input.size(), scratch.Path());
+    // The download writes into the file it is handed: nothing of a refused one gets in.
+    EXPECT_TRUE(!std::filesystem::exists(handed) || std::filesystem::file_size(handed) == 0);
+  }
 }
 
 TEST(HostileInputTest, RandomPacketsNeverCrash) {

@@ -71,7 +71,10 @@ TEST(TransferEdgeTest, AnEmptyFileGoesUpAsFileStartAndFileEndAlone) {
   EXPECT_EQ(control.percent.load(), 100);
 }
 
-TEST(TransferEdgeTest, ADownloadOfOtherThanTheAnnouncedSizeKeepsTheLocalFile) {
+// The library writes into the file it is handed and makes none of its own beside it: the
+// program hands it a temporary file, which takes its target's place only after a download that
+// succeeded.
+TEST(TransferEdgeTest, ADownloadOfOtherThanTheAnnouncedSizeFails) {
   struct Case {
     const char* what;
     uint64_t announced;
@@ -86,7 +89,7 @@ TEST(TransferEdgeTest, ADownloadOfOtherThanTheAnnouncedSizeKeepsTheLocalFile) {
   }};
   for (const Case& c : cases) {
     ScratchFolder local;
-    local.Write("x.bin", "the good old file");
+    local.Write("x.bin", "what was there before");
     ScriptLink link;
     link.Queue(kFileStart, FileStartEntry(c.announced));
     if (c.sent > 0) link.Queue(kFileData, DataPacket(0, c.sent));
@@ -96,10 +99,12 @@ TEST(TransferEdgeTest, ADownloadOfOtherThanTheAnnouncedSizeKeepsTheLocalFile) {
         RunDownload(link, LinkTimings{}, (local.Path() / "x.bin").string(), "\\x.bin", control),
         c.succeeds)
         << c.what;
-    EXPECT_EQ(local.Read("x.bin"), c.succeeds ? "" : "the good old file") << c.what;
+    if (c.succeeds) {
+      EXPECT_EQ(local.Read("x.bin"), "") << c.what;
+    }
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(local.Path())) ++files;
-    EXPECT_EQ(files, 1u) << c.what << ": no temporary file is left";
+    EXPECT_EQ(files, 1u) << c.what << ": no file but the handed one";
   }
 }
 

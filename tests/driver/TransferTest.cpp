@@ -2,7 +2,9 @@
 // is left behind when a transfer fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -99,42 +101,33 @@ TEST_F(TransferTest, UploadFailuresComeAsTheNotice) {
   EXPECT_EQ(Upload("\\a.tap", source), true) << "the receiver still answers";
 }
 
-TEST_F(TransferTest, FailedDownloadLeavesTheExistingFileAlone) {
+// The library writes into the file it is handed and makes none of its own beside it: the
+// program hands it a temporary file, which takes its target's place only after a download that
+// succeeded.
+TEST_F(TransferTest, FailedDownloadEndsFailedAndMakesNoFileOfItsOwn) {
   Connect();
   disk_.Write("ProgramFiles/good.tap", "fresh");
-  local_.Write("target.tap", "precious");
-  const std::string target = (local_.Path() / "target.tap").string();
+  const std::string handed = local_.Write("handed.tmp", "").string();
 
-  EXPECT_EQ(Download(target, "\\ProgramFiles\\missing.tap"), false);
-  EXPECT_EQ(local_.Read("target.tap"), "precious");
-
+  EXPECT_EQ(Download(handed, "\\ProgramFiles\\missing.tap"), false);
   sim_->SetFault(stowmaster::sim::SimFault::kRemoveDuringTransfer);
   disk_.Write("ProgramFiles/big.tap", RandomBytes(3 * kFileChunk, 3));
-  EXPECT_EQ(Download(target, "\\ProgramFiles\\big.tap"), false);
-  EXPECT_EQ(local_.Read("target.tap"), "precious");
-  EXPECT_EQ(FilesIn(local_.Path()), 1u) << "no partial file stays behind";
+  EXPECT_EQ(Download(handed, "\\ProgramFiles\\big.tap"), false);
+  EXPECT_EQ(FilesIn(local_.Path()), 1u) << "no file but the handed one";
 }
 
-// A download replaces its target the program's one way: a link standing at the target is
-// replaced, never followed, and a replaced file keeps the access rights its user gave it.
-TEST_F(TransferTest, DownloadReplacesALinkAndKeepsTheModeOfAFile) {
+// The program hands the path of the temporary file's descriptor, so that no name can be swapped
+// under the download: the library writes that very file, from its start.
+TEST_F(TransferTest, DownloadWritesTheFileOfAHandedDescriptor) {
   Connect();
   disk_.Write("ProgramFiles/new.tap", "new");
-  ScratchFolder outside;
-  const auto own = outside.Write("own.txt", "the user's own file");
-  const fs::path link = local_.Path() / "linked.tap";
-  fs::create_symlink(own, link);
-  EXPECT_EQ(Download(link.string(), "\\ProgramFiles\\new.tap"), true);
-  EXPECT_FALSE(fs::is_symlink(link));
-  EXPECT_EQ(local_.Read("linked.tap"), "new");
-  EXPECT_EQ(outside.Read("own.txt"), "the user's own file");
-
-  const auto kept = local_.Write("kept.tap", "old");
-  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(Download(kept.string(), "\\ProgramFiles\\new.tap"), true);
-  EXPECT_EQ(local_.Read("kept.tap"), "new");
-  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  const auto handed = local_.Write(".handed.tmp", "longer old content");
+  const int fd = open(handed.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Download("/proc/self/fd/" + std::to_string(fd), "\\ProgramFiles\\new.tap"), true);
+  close(fd);
+  EXPECT_EQ(local_.Read(".handed.tmp"), "new");
+  EXPECT_EQ(FilesIn(local_.Path()), 1u);
 }
 
 TEST_F(TransferTest, DownloadToAnUnwritablePlaceFailsWithTheNotice) {

@@ -70,7 +70,6 @@ TEST_F(HostileServerTest, ADataConnectionThatNeverOpensFailsTheListingAndTheDown
   for (const char* mode : {"no_data", "stall_data"}) {
     Start(mode);
     root_.Write("ProgramFiles/x.tap", "x");
-    local_.Write("x.tap", "good");
     ASSERT_TRUE(Open()) << mode << ": " << client_.LastError();
     const auto start = Clock::now();
     EXPECT_THROW(toppy_.FileExists("#:\\ProgramFiles\\x.tap"), EFtpError) << mode;
@@ -81,7 +80,6 @@ TEST_F(HostileServerTest, ADataConnectionThatNeverOpensFailsTheListingAndTheDown
     EXPECT_THROW(toppy_.CopyFile("#:\\ProgramFiles\\x.tap", (local_.Path() / "x.tap").string()),
                  EFtpError)
         << mode;
-    EXPECT_EQ(local_.Read("x.tap"), "good") << mode;
     server_.reset();
   }
 }
@@ -136,8 +134,11 @@ TEST_F(HostileServerTest, AShortDownloadIsRefusedWhereTheSizeIsKnown) {
     }
     EXPECT_EQ(client_.GetFile("/ProgramFiles/Big.tap", (local_.Path() / "Big.tap").string()),
               accepted);
-    EXPECT_EQ(local_.Read("Big.tap"), accepted ? content.substr(0, 5000) : "good");
-    EXPECT_EQ(FilesIn(local_.Path()), 1u) << "no temporary file is left";
+    // The client writes into the file it is handed; only its caller puts that in place.
+    if (accepted) {
+      EXPECT_EQ(local_.Read("Big.tap"), content.substr(0, 5000));
+    }
+    EXPECT_EQ(FilesIn(local_.Path()), 1u) << "no file but the handed one";
     if (!accepted) {
       EXPECT_NE(client_.LastError().find("10000"), std::string::npos) << client_.LastError();
     }
@@ -159,10 +160,10 @@ TEST_F(HostileServerTest, DataConnectionsFromAnotherAddressAreRefused) {
   EXPECT_THROW(client_.ListCurrentDirectory(), EFtpError);
   EXPECT_NE(client_.LastError().find("127.0.0.2"), std::string::npos) << client_.LastError();
   EXPECT_FALSE(client_.GetFile("/ProgramFiles/Big.tap", (local_.Path() / "Big.tap").string()));
-  EXPECT_EQ(local_.Read("Big.tap"), "good");
+  EXPECT_EQ(local_.Read("Big.tap"), "") << "nothing of the foreign data is written";
   EXPECT_FALSE(client_.PutFile(upload.string(), "/ProgramFiles/Up.tap"));
   EXPECT_NE(root_.Read("ProgramFiles/Up.tap"), "the user's data");
-  EXPECT_EQ(FilesIn(local_.Path()), 2u) << "no temporary file is left";
+  EXPECT_EQ(FilesIn(local_.Path()), 2u) << "no file but the handed one and the upload's";
   EXPECT_TRUE(client_.Connected());
   EXPECT_TRUE(client_.SetCurrentDirectory("/"));
 }

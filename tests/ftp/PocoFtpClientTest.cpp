@@ -38,10 +38,11 @@ TEST_F(PocoFtpClientTest, TransfersBinaryDataBothWays) {
   EXPECT_EQ(local_.Read("down.bin"), bytes);
 }
 
-TEST_F(PocoFtpClientTest, FailedDownloadKeepsTheLocalFileAndLeavesNoTemporaryFile) {
-  local_.Write("keep.tap", "good");
-  EXPECT_THROW(client_.GetFile("/missing.tap", (local_.Path() / "keep.tap").string()), EFtpError);
-  EXPECT_EQ(local_.Read("keep.tap"), "good");
+// The client writes into the file it is handed and makes none of its own: its caller hands a
+// temporary file and puts it in place only after a download that succeeded.
+TEST_F(PocoFtpClientTest, FailedDownloadRaisesAndMakesNoFileOfItsOwn) {
+  local_.Write("handed.tap", "");
+  EXPECT_THROW(client_.GetFile("/missing.tap", (local_.Path() / "handed.tap").string()), EFtpError);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(local_.Path()), {}), 1);
   EXPECT_TRUE(client_.Connected());  // a refused file leaves the connection usable
   EXPECT_TRUE(client_.SetCurrentDirectory("/"));

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "ScratchFolder.h"
 #include "ftp/FtpError.h"
@@ -12,38 +14,22 @@ std::size_t EntriesIn(const std::filesystem::path& folder) {
   return n;
 }
 
-TEST(SafeFileWriter, ReplacesTheTargetOnlyOnCommit) {
+// A download goes into the file it is handed, from its start, and into no other: the caller's
+// temporary file, reached through its descriptor's path.
+TEST(SafeFileWriter, WritesTheHandedFileFromItsStart) {
   ScratchFolder scratch;
-  const std::string target = scratch.Write("good.tap", "old content").string();
+  const std::string handed = scratch.Write(".handed.tmp", "longer old content").string();
+  const int fd = open(handed.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
   {
-    TSafeFileWriter writer(target);
-    writer.Write("new", 3);
-    EXPECT_EQ(scratch.Read("good.tap"), "old content");  // not yet replaced
-  }  // abandoned: the old file stays, the temporary file is gone
-  EXPECT_EQ(scratch.Read("good.tap"), "old content");
+    TSafeFileWriter writer("/proc/self/fd/" + std::to_string(fd));
+    writer.Write("new ", 4);
+    writer.Write("content", 7);
+    writer.Commit();
+  }
+  close(fd);
+  EXPECT_EQ(scratch.Read(".handed.tmp"), "new content");
   EXPECT_EQ(EntriesIn(scratch.Path()), 1u);
-
-  TSafeFileWriter writer(target);
-  writer.Write("new content", 11);
-  writer.Commit();
-  EXPECT_EQ(scratch.Read("good.tap"), "new content");
-  EXPECT_EQ(EntriesIn(scratch.Path()), 1u);
-}
-
-// A download whose target is a link to a file elsewhere replaces the link; the file it pointed
-// at stays byte for byte.
-TEST(SafeFileWriter, ALinkAtTheTargetIsReplacedNeverWrittenThrough) {
-  ScratchFolder scratch;
-  const std::string outside = scratch.Write("outside.txt", "precious").string();
-  const auto target = scratch.Path() / "good.tap";
-  std::filesystem::create_symlink(outside, target);
-  TSafeFileWriter writer(target.string());
-  writer.Write("downloaded", 10);
-  writer.Commit();
-  EXPECT_FALSE(std::filesystem::is_symlink(target));
-  EXPECT_EQ(scratch.Read("good.tap"), "downloaded");
-  EXPECT_EQ(scratch.Read("outside.txt"), "precious");
-  EXPECT_EQ(EntriesIn(scratch.Path()), 2u);
 }
 
 TEST(SafeFileWriter, FailsClearlyWhenTheFolderIsMissing) {

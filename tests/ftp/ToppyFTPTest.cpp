@@ -48,13 +48,16 @@ TEST_F(ToppyFTPTest, DownloadsAndReplacesTheLocalFile) {
   EXPECT_EQ(local_.Read("Settings.ini"), "from the receiver");
 }
 
-TEST_F(ToppyFTPTest, AFailedDownloadRaisesAndKeepsTheLocalFile) {
+// A download goes into the local file it is handed, which its caller puts in place.
+TEST_F(ToppyFTPTest, AFailedDownloadRaisesAndARefusedOneIsATransferFailed) {
   root_.Write("ProgramFiles/.keep", "");
-  local_.Write("Settings.ini", "good");
-  EXPECT_THROW(
-      toppy_.CopyFile("#:\\ProgramFiles\\Missing.ini", (local_.Path() / "Settings.ini").string()),
-      EFtpError);
-  EXPECT_EQ(local_.Read("Settings.ini"), "good");
+  const std::string handed = local_.Write(".handed.tmp", "").string();
+  EXPECT_THROW(toppy_.CopyFile("#:\\ProgramFiles\\Missing.ini", handed), EFtpError);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(local_.Path()), {}), 1);
+  root_.Write("ProgramFiles/Here.ini", "here");
+  EXPECT_TRUE(toppy_.CopyFile("#:\\ProgramFiles\\Here.ini", handed));
+  EXPECT_FALSE(toppy_.TransferFailed());
+  EXPECT_EQ(local_.Read(".handed.tmp"), "here");
 }
 
 TEST_F(ToppyFTPTest, APathWithHashOnBothOrNeitherSideIsNoCopy) {

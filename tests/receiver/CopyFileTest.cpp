@@ -292,13 +292,9 @@ TEST_F(CopyFileTest, DownloadReplacesTheLocalFileOnlyWhenItArrivedWhole) {
 }
 
 TEST_F(CopyFileTest, FullDiskDuringADownloadKeepsTheOldFile) {
-  UseUsb();
+  UseUsb().LocalDiskFull = true;
   ReceiverFile("ProgramFiles/Guide.ini", std::string(100000, 'r'));
   PackageFile("Guide.ini", "good local copy");
-  SetLocalWriter([](int, const void*, std::size_t) -> ssize_t {
-    errno = ENOSPC;
-    return -1;
-  });
   DoCopyFile("#:\\ProgramFiles\\Guide.ini to Guide.ini");
   EXPECT_TRUE(Logged("Failure during copy of \"Guide.ini\" to \"" + AppDir() + "Guide.ini\""));
   EXPECT_TRUE(ReceiverRun.InstallFailed);

@@ -12,6 +12,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+bool WriteInto(const std::string& handed, const fs::path& from) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(handed, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+  return in && out.flush().good();
+}
+
 void PostEndNotice(bool failed) {
   Loop().Post([failed] {
     ReceiverRun.CopyFailed = failed;
@@ -75,12 +82,14 @@ bool TFakeUsbLink::CopyFile(const std::string& source, const std::string& destin
   Record("CopyFile " + source + " -> " + destination);
   if (RefuseStart) return false;
   const bool download = source.front() == '#';
-  if (FailTransfer) {
-    std::ofstream(download ? fs::path(destination) : OnDisk(destination)) << "half a fi";
+  if (FailTransfer || (download && LocalDiskFull)) {
+    if (!LocalDiskFull)
+      std::ofstream(download ? fs::path(destination) : OnDisk(destination)) << "half a fi";
     PostEndNotice(true);
     return true;
   }
-  const bool done = download ? CopyLocalFile(OnDisk(source).string(), destination, false)
+  // A download writes into the file it is handed, as the library does.
+  const bool done = download ? WriteInto(destination, OnDisk(source))
                              : CopyLocalFile(source, OnDisk(destination).string(), false);
   if (done && !download && Free) {
     std::error_code error;
@@ -126,7 +135,10 @@ std::optional<std::vector<TListedEntry>> TFakeUsbLink::ListFolder(const std::str
   std::vector<TListedEntry> entries;
   for (const auto& entry : fs::directory_iterator(OnDisk(folder))) {
     const std::string name = entry.path().filename();
-    entries.push_back({.Name = name, .Attr = entry.is_directory() ? 0x10u : 0u});
+    TListedEntry listed;
+    listed.Name = name;
+    listed.Attr = entry.is_directory() ? 0x10u : 0u;
+    entries.push_back(std::move(listed));
   }
   std::sort(entries.begin(), entries.end(),
             [](const TListedEntry& a, const TListedEntry& b) { return a.Name < b.Name; });

@@ -33,6 +33,7 @@ class TFakeUsbLink : public TUsbLinkOps {
   bool Throws = false;                    // every operation raises
   bool RefuseStart = false;               // CopyFile does not start a transfer
   bool FailTransfer = false;              // the transfer ends with the failure notice, half written
+  bool LocalDiskFull = false;             // a download writes nothing and ends with the failure
   std::vector<std::string> HostileNames;  // listed first by FindFiles, as a broken receiver might
   std::vector<std::string> Calls;         // "Operation path", in call order
   std::optional<uint64_t> Free;           // the disk's free space, less every upload; nothing:

@@ -86,12 +86,14 @@ TEST_F(HeldListingTest, WhatAStepDoesToTheListingOfItsFolder) {
   const auto folderThere = [] { return ToppyDirectoryExists("#:\\ProgramFiles\\Sub\\Old"); };
   const Case cases[] = {
       {"a successful copy adds its name",
-       [source](TFakeUsbLink&) { CopyOneFile(source, "#:\\ProgramFiles\\Sub\\", false); },
+       [source](TFakeUsbLink&) {
+         CopyOneFile(MakeCopyEnd(source), MakeCopyEnd("#:\\ProgramFiles\\Sub\\"), false);
+       },
        fileThere, true, false},
       {"a failed copy drops the listing",
        [source](TFakeUsbLink& link) {
          link.RefuseStart = true;
-         CopyOneFile(source, "#:\\ProgramFiles\\Sub\\", false);
+         CopyOneFile(MakeCopyEnd(source), MakeCopyEnd("#:\\ProgramFiles\\Sub\\"), false);
          link.RefuseStart = false;
        },
        fileThere, false, true},

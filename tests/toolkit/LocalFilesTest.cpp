@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "ScratchFolder.h"
+#include "toolkit/ReplacingFile.h"
 
 namespace fs = std::filesystem;
 
@@ -154,25 +156,64 @@ TEST_F(LocalFilesTest, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(folder.Read("Installed.tap"), big);
 }
 
-TEST_F(LocalFilesTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
-  folder.Write("Settings.ini", "old");
-  {
-    TLocalReplacement abandoned("settings.INI");
-    ASSERT_TRUE(abandoned.Valid());
-    folder.Write(fs::path(abandoned.TempPath()).filename().string(), "half");
+// The one routine that puts a file in place, by what stands at the target and whether it may be
+// replaced. A link is replaced, or kept, never followed; an abandoned file leaves nothing.
+TEST_F(LocalFilesTest, AReplacingFileTakesThePlaceOnlyWhenCommittedAndAllowed) {
+  enum class TAt { kNothing, kFile, kLink, kFolder };
+  const struct {
+    TAt at;
+    TPlacing placing;
+    bool commits;
+  } cases[] = {
+      {TAt::kNothing, TPlacing::kReplace, true}, {TAt::kNothing, TPlacing::kKeepExisting, true},
+      {TAt::kFile, TPlacing::kReplace, true},    {TAt::kFile, TPlacing::kKeepExisting, false},
+      {TAt::kLink, TPlacing::kReplace, true},    {TAt::kLink, TPlacing::kKeepExisting, false},
+      {TAt::kFolder, TPlacing::kReplace, false}, {TAt::kFolder, TPlacing::kKeepExisting, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.at) * 2 + static_cast<int>(c.placing));
+    ScratchFolder scratch;
+    const fs::path target = scratch.Path() / "Settings.ini";
+    const std::string outside = scratch.Write("outside.txt", "precious").string();
+    if (c.at == TAt::kFile) scratch.Write("Settings.ini", "old");
+    if (c.at == TAt::kLink) fs::create_symlink(outside, target);
+    if (c.at == TAt::kFolder) fs::create_directory(target);
+    {
+      TReplacingFile abandoned(target.string(), c.placing);
+      ASSERT_TRUE(abandoned.IsOpen());
+      ASSERT_TRUE(abandoned.Write("half", 4));
+    }
+    EXPECT_FALSE(LeftoverTemporaryFiles(scratch.Path()));
+    {
+      TReplacingFile file(target.string(), c.placing);
+      // A writer of its own reaches the temporary file through the path of its descriptor.
+      std::ofstream(file.ProcPath(), std::ios::binary) << "new";
+      EXPECT_EQ(file.Commit(), c.commits);
+      if (!c.commits && c.placing == TPlacing::kKeepExisting) {
+        EXPECT_EQ(file.Error(), EEXIST);
+      }
+    }
+    if (c.commits) {
+      EXPECT_EQ(scratch.Read("Settings.ini"), "new");
+    }
+    if (!c.commits && c.at == TAt::kFile) {
+      EXPECT_EQ(scratch.Read("Settings.ini"), "old");
+    }
+    EXPECT_EQ(fs::is_symlink(target), c.at == TAt::kLink && !c.commits);
+    EXPECT_EQ(fs::is_directory(target), c.at == TAt::kFolder);
+    EXPECT_EQ(scratch.Read("outside.txt"), "precious");
+    EXPECT_FALSE(LeftoverTemporaryFiles(scratch.Path()));
   }
-  EXPECT_EQ(folder.Read("Settings.ini"), "old");
-  EXPECT_FALSE(LeftoverTemporaryFiles(folder.Path()));
+  EXPECT_FALSE(TReplacingFile((folder.Path() / "Missing/Settings.ini").string()).IsOpen());
 
-  TLocalReplacement nothingArrived("Settings.ini");
-  EXPECT_FALSE(nothingArrived.Commit(false));
-  EXPECT_EQ(folder.Read("Settings.ini"), "old");
-
-  TLocalReplacement done("Settings.ini");
-  folder.Write(fs::path(done.TempPath()).filename().string(), "new");
-  EXPECT_FALSE(TLocalReplacement("Missing\\Settings.ini").Valid());
-  EXPECT_TRUE(done.Commit(false));
-  EXPECT_EQ(folder.Read("Settings.ini"), "new");
+  // A replaced file keeps the access rights its user gave it.
+  const auto kept = folder.Write("Kept.ini", "old");
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  TReplacingFile file(kept.string());
+  ASSERT_TRUE(file.Write("new", 3) && file.Commit());
+  EXPECT_EQ(folder.Read("Kept.ini"), "new");
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(LocalFilesTest, FindsPlainFilesByPatternInNameOrder) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "app/RunState.h"
 #include "toolkit/EventLoop.h"

@@ -3,7 +3,7 @@
 #include "app/RunState.h"
 #include "receiver/FileActions.h"
 #include "receiver/LoaderEndings.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/RestartDuringCopy.h"
 #include "settings/LogFile.h"
 #include "toolkit/EventLoop.h"

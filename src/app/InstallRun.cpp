@@ -10,7 +10,7 @@
 #include "app/Program.h"
 #include "app/RunState.h"
 #include "receiver/ModeQueries.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "script/Interpreter.h"
 #include "script/ScriptDirectives.h"
 #include "script/ScriptReader.h"

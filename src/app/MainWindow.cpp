@@ -7,8 +7,8 @@
 #include "ftp/PocoFtpClient.h"
 #include "receiver/FileActions.h"
 #include "receiver/FirmwareLoader.h"
-#include "receiver/ReceiverLink.h"
-#include "receiver/UsbComponentLink.h"
+#include "receiver/ReceiverFacade.h"
+#include "receiver/UsbComponentAdapter.h"
 #include "script/Conditionals.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSelection.h"
@@ -46,7 +46,7 @@ void BindHandlers(TMainForm& f) {
 
 std::unique_ptr<TMainForm> CreateMainWindow() {
   TMainForm::FtpClientFactory = [] { return std::make_shared<TPocoFtpClient>(); };
-  InstallUsbLink();
+  InstallUsbComponent();
   SetLoaderSettingSource({FirmwareLoaderSetting, PackageNamesFirmwareLoader});
   SetTemporaryFolderRule([](const std::string& packageFolder) {
     const TTemporaryFolder package{packageFolder, packageFolder};

@@ -16,9 +16,9 @@
 #include <functional>
 #include <utility>
 
+#include "ftp/DownloadWriter.h"
 #include "ftp/FtpError.h"
 #include "ftp/FtpListing.h"
-#include "ftp/SafeFileWriter.h"
 #include "toolkit/EndingSignals.h"
 #include "util/TextRoutines.h"
 
@@ -543,7 +543,7 @@ bool TPocoFtpClient::GetFile(const std::string& remotePath, const std::string& l
     TSession& session = Session();
     if (!Sendable(remotePath)) throw EFtpError(lastError_);
     const std::optional<std::uint64_t> announced = AnnouncedSize(remotePath);
-    TSafeFileWriter out(localPath);
+    TDownloadWriter out(localPath);
     std::uint64_t arrived = 0;
     session.Transfer("RETR", remotePath, [&out, &arrived](StreamSocket& data) {
       std::vector<char> block(kBlockSize);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ftp/FtpStatementMemory.h"
+#include "ftp/FtpCurrentFolder.h"
 #include "util/ListedEntry.h"
 
 class TFtpClient;
@@ -96,7 +96,7 @@ class TToppyFTP {
   void EndOfFlash();
 
   TFtpClient& client_;
-  TFtpStatementMemory memory_;
+  TFtpCurrentFolder memory_;
   std::function<void()> onForget_;
   std::function<bool(const std::string&)> takenNames_;
   std::string leftBehind_;

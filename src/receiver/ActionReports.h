@@ -2,7 +2,7 @@
 #include <string>
 
 #include "receiver/ModeQueries.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/ReceiverRunState.h"
 #include "ui/DisplayRunState.h"
 #include "ui/MessagePanes.h"

@@ -8,7 +8,7 @@
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/HeldSearch.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/ReceiverRunState.h"
 #include "receiver/RestartDuringCopy.h"
 #include "receiver/ToppyLink.h"

@@ -3,7 +3,7 @@
 #include "receiver/CopyPaths.h"
 #include "receiver/FileActions.h"
 #include "receiver/ModeQueries.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/ReceiverRunState.h"
 #include "receiver/ToppyLink.h"
 #include "toolkit/LocalFiles.h"

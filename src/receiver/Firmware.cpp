@@ -6,7 +6,7 @@
 #include "receiver/FirmwareFile.h"
 #include "receiver/FirmwareLoader.h"
 #include "receiver/LinkShield.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/ReceiverRunState.h"
 #include "receiver/ToppyLink.h"
 #include "toolkit/LocalBounds.h"

@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "receiver/LinkShield.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/ReceiverRunState.h"
 #include "receiver/RunLinkContext.h"
 #include "receiver/StatementListings.h"

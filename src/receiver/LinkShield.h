@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/ReceiverRunState.h"
 #include "toolkit/ProcessExit.h"
 #include "ui/MessagePanes.h"

@@ -3,7 +3,7 @@
 
 // A copy up whose new file arrived whole can outlive a restart of the receiver in the middle of
 // putting it in place: the copy then waits for the receiver to return and settles what the
-// restart left (the USB component does; UsbLinkOps.h).
+// restart left (the USB component does; UsbComponentOps.h).
 
 // Shown, forced, for as long as the copy waits.
 extern const char* const kRestartDuringCopyText;

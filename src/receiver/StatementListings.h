@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "util/ListedEntry.h"
 
 // Which entries a lookup considers.

@@ -37,7 +37,7 @@ class TListingRules;
 // direct USB, over the receiver component and the USB access library; and FTP. The connection
 // set-up picks one (PickToppyLink), handing it the settings and the run's context; the link
 // holds its own objects (the component, the FTP session) for as long as it lives. The facade in
-// ReceiverLink.h is the only caller, and it shields every call: any of these may raise. A link
+// ReceiverFacade.h is the only caller, and it shields every call: any of these may raise. A link
 // calls nothing of the facade. Receiver paths come as the run writes them
 // ("#:\ProgramFiles\Sub"); local paths ready for the system.
 class TToppyLink {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 
 namespace {
 

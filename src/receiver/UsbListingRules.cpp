@@ -1,7 +1,7 @@
 #include "receiver/UsbListingRules.h"
 
 #include "receiver/StatementListings.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/UsbComponentOps.h"
 #include "usb/PvrError.h"
 #include "usb/ReceiverPaths.h"
 #include "usb/SearchRec.h"
@@ -14,7 +14,7 @@ constexpr uint32_t kNotPlainFile =
     FileAttr::kHidden | FileAttr::kSystem | FileAttr::kVolume | FileAttr::kDirectory;
 }  // namespace
 
-using TUsbListingRules = TLinkListingRules<TUsbLinkOps>;
+using TUsbListingRules = TLinkListingRules<TUsbComponentOps>;
 
 // A receiver path as the component splits it: its folder ending in "\" and its last part.
 template <>
@@ -59,6 +59,6 @@ void TUsbListingRules::ForEachMatch(const TFolderListing& listing, const std::st
   });
 }
 
-std::unique_ptr<TListingRules> MakeUsbListingRules(std::function<TUsbLinkOps&()> component) {
+std::unique_ptr<TListingRules> MakeUsbListingRules(std::function<TUsbComponentOps&()> component) {
   return std::make_unique<TUsbListingRules>(std::move(component));
 }

@@ -5,7 +5,7 @@
 #include "receiver/ReceiverRunState.h"
 #include "receiver/RestartDuringCopy.h"
 #include "receiver/ToppyLink.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/UsbComponentOps.h"
 #include "receiver/UsbListingRules.h"
 #include "toolkit/ProcessExit.h"
 
@@ -20,7 +20,7 @@ class TUsbReceiverLink final : public TToppyLink {
       : settings_(settings), context_(context) {}
 
   // The component; null before Create and once it is released.
-  TUsbLinkOps* Component() const { return component_.get(); }
+  TUsbComponentOps* Component() const { return component_.get(); }
   void Release() { component_.reset(); }
 
   bool Create() override;
@@ -41,17 +41,17 @@ class TUsbReceiverLink final : public TToppyLink {
 
   // The statement's held listing answers where it can, else the component.
   bool FolderExists(const std::string& path) override {
-    TUsbLinkOps& usb = UsbComponent();
+    TUsbComponentOps& usb = UsbComponent();
     if (const auto held = HeldFolderTest(*rules_, path)) return *held;
     return usb.DirectoryExists(path);
   }
   bool FileExists(const std::string& path) override {
-    TUsbLinkOps& usb = UsbComponent();
+    TUsbComponentOps& usb = UsbComponent();
     if (const auto held = HeldFileTest(*rules_, path)) return *held;
     return usb.FileExists(path);
   }
   std::vector<std::string> List(const std::string& pattern, std::size_t limit) override {
-    TUsbLinkOps& usb = UsbComponent();
+    TUsbComponentOps& usb = UsbComponent();
     auto held = HeldMatchingFiles(*rules_, pattern, limit);
     return held ? std::move(*held) : usb.FindFiles(pattern, limit);
   }
@@ -59,7 +59,7 @@ class TUsbReceiverLink final : public TToppyLink {
   bool RemoveFolder(const std::string& path) override { return UsbComponent().RemoveDir(path); }
   bool Delete(const std::string& path) override { return UsbComponent().DeleteFile(path); }
   bool Copy(const std::string& source, const std::string& destination) override {
-    TUsbLinkOps& usb = UsbComponent();
+    TUsbComponentOps& usb = UsbComponent();
     restartShown_ = false;
     if (IsReceiverSide(destination)) usb.KnowUploadEntries(HeldUploadEntries(*rules_));
     if (IsReceiverSide(source)) usb.KnowDownloadSize(HeldFileSize(*rules_, source));
@@ -90,24 +90,24 @@ class TUsbReceiverLink final : public TToppyLink {
  private:
   // The component, which raises when it is released, so that a shielded call reports it as
   // that operation's failure.
-  TUsbLinkOps& UsbComponent() {
+  TUsbComponentOps& UsbComponent() {
     if (component_) return *component_;
     throw std::logic_error("the USB receiver link is closed");
   }
 
   const TLinkSettings settings_;
   TLinkContext& context_;
-  std::shared_ptr<TUsbLinkOps> component_;
+  std::shared_ptr<TUsbComponentOps> component_;
   bool restartShown_ = false;
   std::unique_ptr<TListingRules> rules_ =
-      MakeUsbListingRules([this]() -> TUsbLinkOps& { return UsbComponent(); });
+      MakeUsbListingRules([this]() -> TUsbComponentOps& { return UsbComponent(); });
 };
 
 // A link made anew releases the component it held first; a factory that raised has made
 // nothing.
 bool TUsbReceiverLink::Create() {
   Release();
-  const TUsbLinkFactory& factory = UsbLinkFactory();
+  const TUsbComponentFactory& factory = UsbComponentFactory();
   if (!factory) return false;
   try {
     component_ = factory(settings_);
@@ -174,11 +174,11 @@ std::unique_ptr<TToppyLink> MakeUsbReceiverLink(const TLinkSettings& settings,
   return std::make_unique<TUsbReceiverLink>(settings, context);
 }
 
-TUsbLinkOps* UsbLink() {
+TUsbComponentOps* RunUsbComponent() {
   auto* link = dynamic_cast<TUsbReceiverLink*>(ReceiverRun.Link.get());
   return link != nullptr ? link->Component() : nullptr;
 }
 
-void ReleaseUsbLink() {
+void ReleaseUsbComponent() {
   if (auto* link = dynamic_cast<TUsbReceiverLink*>(ReceiverRun.Link.get())) link->Release();
 }

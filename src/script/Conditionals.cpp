@@ -2,7 +2,7 @@
 
 #include "receiver/ActionTarget.h"
 #include "receiver/ModeQueries.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/ReceiverPath.h"
 #include "receiver/ReceiverRunState.h"
 #include "script/ScriptRunState.h"

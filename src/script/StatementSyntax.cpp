@@ -2,7 +2,7 @@
 
 #include "receiver/FileActions.h"
 #include "receiver/Firmware.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/ReceiverRunState.h"
 #include "script/Conditionals.h"
 #include "script/ScriptMessage.h"

@@ -10,11 +10,11 @@
 
 #include "stowmaster_usb_protocol.h"
 #include "toolkit/Timer.h"
-#include "usb/ListedEntry.h"
 #include "usb/MessageWindow.h"
 #include "usb/PvrError.h"
 #include "usb/SearchRec.h"
 #include "usb/UsbLibrary.h"
+#include "util/ListedEntry.h"
 #include "util/ReplacingUpload.h"
 
 // Result codes of the exchanges.
@@ -228,7 +228,7 @@ class TTopfieldReceiver : public std::enable_shared_from_this<TTopfieldReceiver>
   void EndTransferCutOff();
 
   // An upload that replaces its target only once the whole file arrived: the one replacement
-  // policy over the component's operations (ReceiverReplace.cpp).
+  // policy over the component's operations (ReplaceSteps.cpp).
   class TReplaceSteps final : public TReplaceOps {
    public:
     explicit TReplaceSteps(TTopfieldReceiver& receiver) : receiver_(receiver) {}

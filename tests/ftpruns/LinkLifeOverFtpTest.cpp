@@ -11,7 +11,7 @@
 
 #include "FtpRunTest.h"
 #include "ftp/FtpClient.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "ui/MainForm.h"
 
 namespace fs = std::filesystem;

@@ -170,7 +170,7 @@ TEST_F(CopyFileTest, FullDiskDuringALocalCopyKeepsTheOldFile) {
 // Over a receiver link
 
 TEST_F(CopyFileTest, UploadWaitsForTheEndNotice) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   PackageFile("Source/Example.tap", "tap data");
   fs::create_directories(receiverDisk.Path() / "ProgramFiles/Sub");
   DoCopyFile("Example.tap to \\ProgramFiles\\Sub\\");
@@ -186,7 +186,7 @@ TEST_F(CopyFileTest, UploadWaitsForTheEndNotice) {
 // less every upload since, is under four times the next upload; an upload that cannot fit is
 // not started and the old file stays.
 TEST_F(CopyFileTest, FreeSpaceIsAskedOnceAndAgainWhenItRunsShort) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   link.Free = 100 * 1024;
   PackageFile("Source/A.tap", std::string(20 * 1024, 'a'));
   receiverDisk.Write("ProgramFiles/A6.tap", "the old file");
@@ -209,14 +209,14 @@ TEST_F(CopyFileTest, FreeSpaceIsAskedOnceAndAgainWhenItRunsShort) {
 
   // A receiver that does not tell is asked once; a new link asks afresh.
   link.Free.reset();
-  TFakeUsbLink& next = UseUsb();
+  TFakeUsbComponent& next = UseUsb();
   for (int i = 0; i < 3; ++i) DoCopyFile("A.tap to \\ProgramFiles\\B.tap");
   EXPECT_EQ(next.FreeSpaceAsked, 1);
   EXPECT_EQ(CountLogged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\B.tap\""), 3);
 }
 
 TEST_F(CopyFileTest, NoOverwriteKeepsTheReceiversFile) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   PackageFile("Source/Example.tap", "new");
   ReceiverFile("ProgramFiles/Sub/Example.tap", "old");
   DoCopyFile("Example.tap to \\ProgramFiles\\Sub\\ :NoOverwrite");
@@ -273,7 +273,7 @@ TEST_F(CopyFileTest, RefusedTransferIsAFailureAndNothingIsLeftWaiting) {
 }
 
 TEST_F(CopyFileTest, DownloadReplacesTheLocalFileOnlyWhenItArrivedWhole) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   ReceiverFile("ProgramFiles/Guide.ini", "from the receiver");
   PackageFile("Guide.ini", "good local copy");
   link.FailTransfer = true;
@@ -462,7 +462,7 @@ TEST_F(CopyFileTest, TemporaryFileThatIsALinkIsReplacedNeverFollowed) {
 }
 
 TEST_F(CopyFileTest, UsbWildcardUsesTheComponentsSearchUpToFifty) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   for (int i = 1; i <= 55; ++i)
     ReceiverFile("ProgramFiles/T" + std::to_string(100 + i) + ".tap", "x");
   ReceiverFile("ProgramFiles/Notes.txt", "x");

@@ -13,8 +13,8 @@
 #include "app/ClosePaths.h"
 #include "receiver/Firmware.h"
 #include "receiver/LoaderEndings.h"
-#include "receiver/ReceiverLink.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/ReceiverFacade.h"
+#include "receiver/UsbComponentOps.h"
 #include "settings/LoaderSetting.h"
 #include "toolkit/ProcessExit.h"
 #include "toolkit/Shell.h"
@@ -134,7 +134,7 @@ TEST_F(FirmwareTest, AFileThatIsNotFirmwareIsRefusedBeforeTheLinkIsTouched) {
         EXPECT_TRUE(ReceiverRun.InstallFailed);
         EXPECT_TRUE(ReceiverRun.LinkOpen);
         if (mode == CommsMode::Usb) {
-          EXPECT_NE(UsbLink(), nullptr);
+          EXPECT_NE(RunUsbComponent(), nullptr);
         } else {
           EXPECT_TRUE(ftp->Files.empty());
         }
@@ -185,7 +185,7 @@ TEST_F(FirmwareTest, UsbWithoutALoaderFailsAndKeepsTheLink) {
     DoLoadFw("New.tfd");
     EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, kNoLoader}));
     EXPECT_TRUE(ReceiverRun.InstallFailed);
-    EXPECT_NE(UsbLink(), nullptr) << "nothing took the receiver over";
+    EXPECT_NE(RunUsbComponent(), nullptr) << "nothing took the receiver over";
     EXPECT_TRUE(ReceiverRun.LinkOpen);
   }
   EXPECT_TRUE(started.empty()) << "the download program is never started";
@@ -201,7 +201,7 @@ TEST_F(FirmwareTest, ALoaderNamedByThePackageIsNotRun) {
   DoLoadFw("New.tfd");
   EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, kPackageLoaderIgnored, kNoLoader}));
   EXPECT_FALSE(fs::exists(package->Path() / "ran.txt"));
-  EXPECT_NE(UsbLink(), nullptr);
+  EXPECT_NE(RunUsbComponent(), nullptr);
 }
 
 // Settings that cannot be run fail the statement before the link is touched.
@@ -229,7 +229,7 @@ TEST_F(FirmwareTest, ALoaderThatCannotBeStartedKeepsTheLink) {
                                                "Firmware loader " + setting +
                                                    " failed: could not be started: " + reason}));
     EXPECT_TRUE(ReceiverRun.InstallFailed);
-    EXPECT_NE(UsbLink(), nullptr);
+    EXPECT_NE(RunUsbComponent(), nullptr);
   }
 }
 
@@ -249,7 +249,7 @@ TEST_F(FirmwareTest, ALoaderFoundOnPathRunsAfterTheLinkIsClosed) {
     const double start = loop.Now();
     DoLoadFw("New.tfd");
     EXPECT_EQ(Log(), (std::vector<std::string>{kFirmwareLine, outcome}));
-    EXPECT_EQ(UsbLink(), nullptr);
+    EXPECT_EQ(RunUsbComponent(), nullptr);
     EXPECT_FALSE(ReceiverRun.LinkOpen);
     EXPECT_GE(loop.Now() - start, 3.0);
   }
@@ -300,7 +300,7 @@ TEST_F(FirmwareTest, UsbTestModeClosesTheLinkButStartsNothing) {
     UseUsb();
     const double start = loop.Now();
     DoLoadFw("New.tfd");
-    EXPECT_EQ(UsbLink(), nullptr);
+    EXPECT_EQ(RunUsbComponent(), nullptr);
     EXPECT_GE(loop.Now() - start, 3.0);
     EXPECT_EQ(Log(), std::vector<std::string>{kFirmwareLine});
     EXPECT_FALSE(ReceiverRun.InstallFailed);

@@ -129,7 +129,7 @@ TEST_F(FolderActionsTest, LocalActionsNeverPassALinkInThePackage) {
 }
 
 TEST_F(FolderActionsTest, ReceiverFailureWhileDeletingIsReported) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   ReceiverFile("ProgramFiles/Old.tap", "x");
   link.Throws = true;
   DoDeleteFile("\\ProgramFiles\\Old.tap");

@@ -6,7 +6,7 @@
 
 #include "ReceiverTestFixture.h"
 #include "receiver/FileActions.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 #include "receiver/StatementListings.h"
 #include "script/Interpreter.h"
 
@@ -77,7 +77,7 @@ TEST_F(HeldListingTest, WhatAStepDoesToTheListingOfItsFolder) {
   const std::string source = AppDir() + "Source/A.tap";
   struct Case {
     const char* what;
-    std::function<void(TFakeUsbLink&)> step;
+    std::function<void(TFakeUsbComponent&)> step;
     std::function<bool()> check;
     bool answer;
     bool listsAfresh;
@@ -86,24 +86,24 @@ TEST_F(HeldListingTest, WhatAStepDoesToTheListingOfItsFolder) {
   const auto folderThere = [] { return ToppyDirectoryExists("#:\\ProgramFiles\\Sub\\Old"); };
   const Case cases[] = {
       {"a successful copy adds its name",
-       [source](TFakeUsbLink&) {
+       [source](TFakeUsbComponent&) {
          CopyOneFile(MakeCopyEnd(source), MakeCopyEnd("#:\\ProgramFiles\\Sub\\"), false);
        },
        fileThere, true, false},
       {"a failed copy drops the listing",
-       [source](TFakeUsbLink& link) {
+       [source](TFakeUsbComponent& link) {
          link.RefuseStart = true;
          CopyOneFile(MakeCopyEnd(source), MakeCopyEnd("#:\\ProgramFiles\\Sub\\"), false);
          link.RefuseStart = false;
        },
        fileThere, false, true},
       {"a delete drops the listing",
-       [](TFakeUsbLink&) { DoDeleteFile("\\ProgramFiles\\Sub\\B.tap"); },
+       [](TFakeUsbComponent&) { DoDeleteFile("\\ProgramFiles\\Sub\\B.tap"); },
        [] { return AnyFileExists("#:\\ProgramFiles\\Sub\\B.tap"); }, false, true},
       {"a folder removal drops its parent's listing",
-       [](TFakeUsbLink&) { DoRmDir("\\ProgramFiles\\Sub\\Old\\"); }, folderThere, false, true},
+       [](TFakeUsbComponent&) { DoRmDir("\\ProgramFiles\\Sub\\Old\\"); }, folderThere, false, true},
       {"a new folder drops its parent's listing",
-       [](TFakeUsbLink&) { DoMkDir("\\ProgramFiles\\Sub\\New"); },
+       [](TFakeUsbComponent&) { DoMkDir("\\ProgramFiles\\Sub\\New"); },
        [] { return ToppyDirectoryExists("#:\\ProgramFiles\\Sub\\New"); }, true, true},
   };
   UseUsb();

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "FakeFtpClient.h"
-#include "FakeUsbLink.h"
+#include "FakeUsbComponent.h"
 #include "ReceiverTestFixture.h"
 #include "receiver/ToppyLink.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/UsbComponentOps.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ class TRecordingContext final : public TLinkContext {
 };
 
 // A component whose transfer end the test gives by hand.
-class TEndByHandUsbLink final : public TFakeUsbLink {
+class TEndByHandUsbComponent final : public TFakeUsbComponent {
  public:
-  using TFakeUsbLink::TFakeUsbLink;
+  using TFakeUsbComponent::TFakeUsbComponent;
   void WhenTransferEnds(std::function<void(bool failed)> handler) override {
     End = std::move(handler);
   }
@@ -107,9 +107,9 @@ TEST_F(TLinkContextTest, AnFtpCopyEndsThroughTheContextAlsoWhenItRaises) {
 }
 
 TEST_F(TLinkContextTest, TheUsbLinkHandsItsSettingsToTheFactoryAndTransferEndsToTheContext) {
-  auto component = std::make_shared<TEndByHandUsbLink>(receiverDisk.Path());
+  auto component = std::make_shared<TEndByHandUsbComponent>(receiverDisk.Path());
   std::string libraryAsked;
-  SetUsbLinkFactory([&](const TLinkSettings& given) {
+  SetUsbComponentFactory([&](const TLinkSettings& given) {
     libraryAsked = given.UsbLibraryName;
     return component;
   });

@@ -7,7 +7,7 @@
 
 #include "ReceiverTestFixture.h"
 #include "receiver/FileActions.h"
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "ReceiverTestFixture.h"
-#include "receiver/ReceiverLink.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/ReceiverFacade.h"
+#include "receiver/UsbComponentOps.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_F(TReceiverLinkTest, FtpExceptionsBecomeMessagesAndFixedResults) {
 TEST_F(TReceiverLinkTest, ReleasedUsbComponentAnswersFalseWithTheFailureMessage) {
   UseUsb();
   CloseToppyLink();
-  ASSERT_EQ(UsbLink(), nullptr);
+  ASSERT_EQ(RunUsbComponent(), nullptr);
   EXPECT_FALSE(ToppyDirectoryExists("#:\\ProgramFiles"));
   EXPECT_FALSE(ToppyFileExists("#:\\ProgramFiles\\A.tap"));
   EXPECT_TRUE(Logged("DirectoryExists exception failure"));
@@ -90,7 +90,7 @@ TEST_F(TReceiverLinkTest, DemonstrationContactsNothingAndSimulatesTheCopy) {
 }
 
 TEST_F(TReceiverLinkTest, FolderTestDropsOneTrailingSeparator) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   ToppyDirectoryExists("#:\\ProgramFiles\\");
   ToppyDirectoryExists("#:/ProgramFiles/");
   ToppyDirectoryExists("#:\\ProgramFiles\\\\");
@@ -102,7 +102,7 @@ TEST_F(TReceiverLinkTest, FolderTestDropsOneTrailingSeparator) {
 }
 
 TEST_F(TReceiverLinkTest, AnyFileExistsAsksTheSideOfThePath) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   ReceiverFile("ProgramFiles/A.tap", "x");
   PackageFile("Source/Local.tap", "x");
   EXPECT_TRUE(AnyFileExists("#:\\ProgramFiles\\A.tap"));
@@ -113,8 +113,8 @@ TEST_F(TReceiverLinkTest, AnyFileExistsAsksTheSideOfThePath) {
 }
 
 TEST_F(TReceiverLinkTest, UsbCheckNeedsTheLibraryAndTheReceiversFolder) {
-  usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
-  SetUsbLinkFactory([this](const TLinkSettings&) { return usb; });
+  usb = std::make_shared<TFakeUsbComponent>(receiverDisk.Path());
+  SetUsbComponentFactory([this](const TLinkSettings&) { return usb; });
   ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(CreateToppyLink());
   usb->Loaded = false;
@@ -136,8 +136,8 @@ TEST_F(TReceiverLinkTest, UsbCheckNeedsTheLibraryAndTheReceiversFolder) {
 
 TEST_F(TReceiverLinkTest, UsbCheckPassesWhenTheReceiverAnswers) {
   receiverDisk.Write("ProgramFiles/Keep.txt", "");
-  usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
-  SetUsbLinkFactory([this](const TLinkSettings&) { return usb; });
+  usb = std::make_shared<TFakeUsbComponent>(receiverDisk.Path());
+  SetUsbComponentFactory([this](const TLinkSettings&) { return usb; });
   ReceiverRun.CommsMode = CommsMode::Usb;
   ASSERT_TRUE(CreateToppyLink());
   EXPECT_TRUE(CheckToppyComms());
@@ -172,13 +172,14 @@ TEST_F(TReceiverLinkTest, AnExceptionInTheCheckFolderTestFailsTheCheck) {
 }
 
 TEST_F(TReceiverLinkTest, CreateWithoutAComponentFailsSilently) {
-  SetUsbLinkFactory(nullptr);  // the program installs the real component at start
+  SetUsbComponentFactory(nullptr);  // the program installs the real component at start
   ReceiverRun.CommsMode = CommsMode::Usb;
   EXPECT_FALSE(CreateToppyLink());
-  SetUsbLinkFactory(
-      [](const TLinkSettings&) -> std::shared_ptr<TUsbLinkOps> { throw std::runtime_error("no"); });
+  SetUsbComponentFactory([](const TLinkSettings&) -> std::shared_ptr<TUsbComponentOps> {
+    throw std::runtime_error("no");
+  });
   EXPECT_FALSE(CreateToppyLink());
-  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_EQ(RunUsbComponent(), nullptr);
   EXPECT_TRUE(Log().empty());
 }
 
@@ -191,7 +192,7 @@ TEST_F(TReceiverLinkTest, FtpCreateWithoutAClientFails) {
 }
 
 TEST_F(TReceiverLinkTest, OpenFailureOverUsbLeavesTheLinkClosed) {
-  TFakeUsbLink& link = UseUsb();  // notification already started once
+  TFakeUsbComponent& link = UseUsb();  // notification already started once
   ReceiverRun.LinkOpen = false;
   EXPECT_TRUE(OpenToppyLink());
   EXPECT_TRUE(Logged("Open Connection exception failure"));
@@ -282,7 +283,7 @@ TEST_F(TReceiverLinkTest, KeepAliveTicksEveryMinuteWhileTheFtpLinkIsOpen) {
 }
 
 TEST_F(TReceiverLinkTest, KeepAliveDoesNothingOutsideFtp) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   KeepFTPAlive();
   EXPECT_TRUE(link.Calls.empty());
 }
@@ -290,7 +291,7 @@ TEST_F(TReceiverLinkTest, KeepAliveDoesNothingOutsideFtp) {
 TEST_F(TReceiverLinkTest, SecondCloseDoesNothing) {
   UseUsb();
   EXPECT_TRUE(CloseToppyLink());
-  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_EQ(RunUsbComponent(), nullptr);
   EXPECT_FALSE(ReceiverRun.LinkOpen);
   EXPECT_TRUE(CloseToppyLink());
   EXPECT_TRUE(Log().empty());
@@ -306,7 +307,7 @@ TEST_F(TReceiverLinkTest, CloseFailureKeepsTheLinkOpen) {
 
 TEST_F(TReceiverLinkTest, TestModeSparesTheReceiverButMakesItsTestFolder) {
   ReceiverRun.TestMode = true;
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   EXPECT_TRUE(std::filesystem::is_directory(receiverDisk.Path() / "TProgramFiles"));
   ToppyReset();
   EXPECT_TRUE(link.Calls.empty());
@@ -320,7 +321,7 @@ TEST_F(TReceiverLinkTest, TestModeSparesTheReceiverButMakesItsTestFolder) {
 }
 
 TEST_F(TReceiverLinkTest, ResetOutsideTestMode) {
-  TFakeUsbLink& link = UseUsb();
+  TFakeUsbComponent& link = UseUsb();
   ToppyReset();
   EXPECT_EQ(link.Calls, std::vector<std::string>{"ResetReceiver"});
   EXPECT_EQ(Log(), std::vector<std::string>{"Toppy has been instructed to reboot"});

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "receiver/ReceiverLink.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/ReceiverFacade.h"
+#include "receiver/UsbComponentOps.h"
 #include "toolkit/LocalFiles.h"
 
 void TReceiverTest::SetUp() {
@@ -19,15 +19,15 @@ void TReceiverTest::SetUp() {
 }
 
 void TReceiverTest::TearDown() {
-  SetUsbLinkFactory(nullptr);
-  ReleaseUsbLink();
+  SetUsbComponentFactory(nullptr);
+  ReleaseUsbComponent();
   ResetLocalWriter();
   TRunTest::TearDown();
 }
 
-TFakeUsbLink& TReceiverTest::UseUsb() {
-  usb = std::make_shared<TFakeUsbLink>(receiverDisk.Path());
-  SetUsbLinkFactory([this](const TLinkSettings&) { return usb; });
+TFakeUsbComponent& TReceiverTest::UseUsb() {
+  usb = std::make_shared<TFakeUsbComponent>(receiverDisk.Path());
+  SetUsbComponentFactory([this](const TLinkSettings&) { return usb; });
   ReceiverRun.CommsMode = CommsMode::Usb;
   EXPECT_TRUE(CreateToppyLink());
   OpenToppyLink();

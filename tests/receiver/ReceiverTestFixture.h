@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FakeFtpClient.h"
-#include "FakeUsbLink.h"
+#include "FakeUsbComponent.h"
 #include "ScratchFolder.h"
 #include "TestEnvironment.h"
 
@@ -15,7 +15,7 @@ class TReceiverTest : public TRunTest {
   void TearDown() override;
 
   // Mode 1, link created and opened, through a fake component whose disk is receiverDisk.
-  TFakeUsbLink& UseUsb();
+  TFakeUsbComponent& UseUsb();
   // Mode 2, link created and opened, through the fake client; the server has /ProgramFiles.
   TFakeFtpClient& UseFtp();
 
@@ -26,6 +26,6 @@ class TReceiverTest : public TRunTest {
   void ReceiverFile(const std::string& relative, const std::string& content);
 
   ScratchFolder receiverDisk;
-  std::shared_ptr<TFakeUsbLink> usb;
+  std::shared_ptr<TFakeUsbComponent> usb;
   std::shared_ptr<TFakeFtpClient> ftp;
 };

@@ -8,7 +8,7 @@
 
 #include "UsbTestSupport.h"
 #include "UserConfig.h"
-#include "receiver/UsbComponentLink.h"
+#include "receiver/UsbComponentAdapter.h"
 #include "ui/MainForm.h"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include "UsbTestSupport.h"
 #include "UserConfig.h"
 #include "app/Program.h"
-#include "receiver/UsbComponentLink.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/UsbComponentAdapter.h"
+#include "receiver/UsbComponentOps.h"
 #include "ui/MainForm.h"
 #include "usb/EventHandler.h"
 #include "util/ReplacementName.h"
@@ -98,7 +98,7 @@ TEST_F(UsbScriptTest, CopiesUpDownAndAcrossWithWildcardsAndNoOverwrite) {
   EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Old")));
   EXPECT_TRUE(Logged("Successfully deleted \"#:\\ProgramFiles\\Sub\\B.tap\""));
   EXPECT_TRUE(Logged("Toppy has been instructed to reboot"));
-  EXPECT_EQ(UsbLink(), nullptr) << "closed at the end";
+  EXPECT_EQ(RunUsbComponent(), nullptr) << "closed at the end";
   EXPECT_EQ(Outcome(), "Something failed") << "the copy to a missing folder failed the run";
 }
 
@@ -246,7 +246,7 @@ TEST_F(UsbScriptTest, AParkedRunResumesWhenTheReceiverIsPluggedIn) {
   ASSERT_TRUE(Logged(kParked)) << Dump();
   EXPECT_TRUE(UsbRun.WaitingForReceiver);
   EXPECT_TRUE(form->CloseButton->Visible());
-  EXPECT_NE(UsbLink(), nullptr) << "the link stays open while parked";
+  EXPECT_NE(RunUsbComponent(), nullptr) << "the link stays open while parked";
   loop.Advance(5);
   EXPECT_TRUE(UsbRun.WaitingForReceiver) << "polling finds nothing yet";
 
@@ -259,7 +259,7 @@ TEST_F(UsbScriptTest, AParkedRunResumesWhenTheReceiverIsPluggedIn) {
   EXPECT_FALSE(ReceiverRun.InstallFailed);
   EXPECT_EQ(Outcome(), "All done");
   loop.ProcessPendingEvents();
-  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_EQ(RunUsbComponent(), nullptr);
 }
 
 TEST_F(UsbScriptTest, AReceiverFoundWhileTheCheckIsStillReportingResumesTheRun) {
@@ -389,7 +389,7 @@ TEST_F(UsbScriptTest, FirmwareGoesToTheUsersLoader) {
   EXPECT_TRUE(Logged("writing " + (package->Path() / "Source" / "New fw.tfd").string()));
   EXPECT_TRUE(Logged("Firmware file for system id 456 (TF5800PVR)"));
   EXPECT_TRUE(Logged("Firmware handed over to loader.sh"));
-  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_EQ(RunUsbComponent(), nullptr);
   EXPECT_EQ(Outcome(), "All done");
 }
 
@@ -438,10 +438,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The facade over a receiver whose listing holds an entry with an impossible time.
 TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {
   TScriptedReceiver& script = TScriptedReceiver::Current();
-  SetUsbLinkFactory([&script](const TLinkSettings&) {
+  SetUsbComponentFactory([&script](const TLinkSettings&) {
     auto receiver = script.MakeReceiver(false);
     script.present = true;
-    return MakeUsbLink(receiver);
+    return MakeUsbComponent(receiver);
   });
   script.Queue(script.Packet(UsbCommand::kReplyOk));  // turbo at connect
   script.QueueListing({{"ProgramFiles", 1}});         // the check
@@ -450,7 +450,7 @@ TEST_F(UsbScriptTest, AnImpossibleEntryTimeIsAFacadeFailureNotAnEnd) {
   script.QueueListing({{"Bad.tap", 2, 0, 60369, 25, 0, 0}});
   Run("DeleteFile: \\ProgramFiles\\Bad.tap\r\n"
       "ShowMessage: still running\r\n");
-  InstallUsbLink();
+  InstallUsbComponent();
   SCOPED_TRACE(Dump());
   EXPECT_TRUE(Logged("FileExists exception failure"));
   EXPECT_TRUE(Logged("still running"));
@@ -475,7 +475,7 @@ TEST_F(UsbScriptTest, DemoOptionContactsNoReceiverAndLeavesTheSettings) {
   EXPECT_TRUE(Logged("Making directory \"#:\\ProgramFiles\\Sub\""));
   EXPECT_TRUE(Logged("Successfully copied \"A.tap\" to \"#:\\ProgramFiles\\Sub\\A.tap\""));
   EXPECT_FALSE(fs::exists(OnDisk("ProgramFiles/Sub")));
-  EXPECT_EQ(UsbLink(), nullptr);
+  EXPECT_EQ(RunUsbComponent(), nullptr);
   EXPECT_EQ(Read(package->Path() / "Stowmaster.ini"), settings);
   EXPECT_EQ(Outcome(), "All done");
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "receiver/UsbLinkOps.h"
+#include "receiver/UsbComponentOps.h"
 #include "usb/UsbLibrary.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +58,7 @@ void TUsbTest::SetUp() {
 }
 
 void TUsbTest::TearDown() {
-  ReleaseUsbLink();
+  ReleaseUsbComponent();
   made.clear();
   TScriptedReceiver::Current().Reset();
   TRunTest::TearDown();

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "receiver/UsbLinkOps.h"
+#include "receiver/UsbComponentOps.h"
 #include "ui/MainForm.h"
 #include "usb/UsbLibrary.h"
 
@@ -65,7 +65,7 @@ void TFakeUsbTest::SetUp() {
 void TFakeUsbTest::TearDown() {
   // The run's log and what the fake saw, once, for whatever failed.
   if (HasFailure()) std::cout << Dump();
-  ReleaseUsbLink();
+  ReleaseUsbComponent();
   TRunTest::TearDown();
   unsetenv(kUsbLibraryVariable);
   unsetenv("STOWMASTER_USB_TIMEOUT_PERCENT");

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "FakeUsbTestSupport.h"
-#include "receiver/UsbLinkOps.h"
+#include "receiver/UsbComponentOps.h"
 #include "toolkit/EventLoop.h"
 #include "ui/MainForm.h"
 #include "usb/EventHandler.h"
@@ -114,7 +114,7 @@ TEST_F(SharedLockInstallTest, TheLockIsHeldWhileTheLinkLivesAndLetGoWhenItIsRele
   ASSERT_TRUE(UsbRun.WaitingForReceiver);
   EXPECT_FALSE(LockFree(lockPath));
   EXPECT_EQ(Read(lockPath), std::to_string(getpid()) + "\n");
-  ReleaseUsbLink();
+  ReleaseUsbComponent();
   EXPECT_TRUE(LockFree(lockPath));
 }
 

@@ -1,4 +1,4 @@
-#include "FakeUsbLink.h"
+#include "FakeUsbComponent.h"
 
 #include <algorithm>
 #include <fstream>
@@ -28,58 +28,58 @@ void PostEndNotice(bool failed) {
 }
 }  // namespace
 
-void TFakeUsbLink::Record(const std::string& call) {
+void TFakeUsbComponent::Record(const std::string& call) {
   Calls.push_back(call);
   if (Throws) throw std::runtime_error("USB exchange failed");
 }
 
-fs::path TFakeUsbLink::OnDisk(const std::string& receiverPath) const {
+fs::path TFakeUsbComponent::OnDisk(const std::string& receiverPath) const {
   std::string rest = receiverPath.rfind("#:", 0) == 0 ? receiverPath.substr(2) : receiverPath;
   std::replace(rest.begin(), rest.end(), '\\', '/');
   while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
   return root_ / rest;
 }
 
-bool TFakeUsbLink::LibraryLoaded() const {
+bool TFakeUsbComponent::LibraryLoaded() const {
   return Loaded;
 }
 
-void TFakeUsbLink::StartDeviceNotification() {
+void TFakeUsbComponent::StartDeviceNotification() {
   Record("StartDeviceNotification");
   if (watching_) throw std::runtime_error("Device notification is already started.");
   watching_ = true;
 }
 
-bool TFakeUsbLink::DirectoryExists(const std::string& path) {
+bool TFakeUsbComponent::DirectoryExists(const std::string& path) {
   Record("DirectoryExists " + path);
   return fs::is_directory(OnDisk(path));
 }
 
-bool TFakeUsbLink::FileExists(const std::string& path) {
+bool TFakeUsbComponent::FileExists(const std::string& path) {
   Record("FileExists " + path);
   return fs::is_regular_file(OnDisk(path));
 }
 
-bool TFakeUsbLink::CreateDir(const std::string& path) {
+bool TFakeUsbComponent::CreateDir(const std::string& path) {
   Record("CreateDir " + path);
   std::error_code error;
   return fs::create_directory(OnDisk(path), error);
 }
 
-bool TFakeUsbLink::RemoveDir(const std::string& path) {
+bool TFakeUsbComponent::RemoveDir(const std::string& path) {
   Record("RemoveDir " + path);
   const fs::path folder = OnDisk(path);
   std::error_code error;
   return fs::is_directory(folder) && fs::is_empty(folder) && fs::remove(folder, error);
 }
 
-bool TFakeUsbLink::DeleteFile(const std::string& path) {
+bool TFakeUsbComponent::DeleteFile(const std::string& path) {
   Record("DeleteFile " + path);
   std::error_code error;
   return fs::is_regular_file(OnDisk(path)) && fs::remove(OnDisk(path), error);
 }
 
-bool TFakeUsbLink::CopyFile(const std::string& source, const std::string& destination) {
+bool TFakeUsbComponent::CopyFile(const std::string& source, const std::string& destination) {
   Record("CopyFile " + source + " -> " + destination);
   if (RefuseStart) return false;
   const bool download = source.front() == '#';
@@ -100,21 +100,22 @@ bool TFakeUsbLink::CopyFile(const std::string& source, const std::string& destin
   return true;
 }
 
-std::optional<uint64_t> TFakeUsbLink::FreeSpace() {
+std::optional<uint64_t> TFakeUsbComponent::FreeSpace() {
   ++FreeSpaceAsked;
   return Free;
 }
 
-int TFakeUsbLink::CopyPercent() {
+int TFakeUsbComponent::CopyPercent() {
   Record("CopyPercent");
   return ReceiverRun.CopyFinished ? 100 : 50;
 }
 
-void TFakeUsbLink::ResetReceiver() {
+void TFakeUsbComponent::ResetReceiver() {
   Record("ResetReceiver");
 }
 
-std::vector<std::string> TFakeUsbLink::FindFiles(const std::string& pattern, std::size_t limit) {
+std::vector<std::string> TFakeUsbComponent::FindFiles(const std::string& pattern,
+                                                      std::size_t limit) {
   Record("FindFiles " + pattern);
   const std::size_t cut = pattern.rfind('\\');
   const fs::path folder = OnDisk(pattern.substr(0, cut));
@@ -129,7 +130,7 @@ std::vector<std::string> TFakeUsbLink::FindFiles(const std::string& pattern, std
   return names;
 }
 
-std::optional<std::vector<TListedEntry>> TFakeUsbLink::ListFolder(const std::string& folder) {
+std::optional<std::vector<TListedEntry>> TFakeUsbComponent::ListFolder(const std::string& folder) {
   Record("ListFolder " + folder);
   std::error_code error;
   if (!fs::is_directory(OnDisk(folder), error)) return std::nullopt;

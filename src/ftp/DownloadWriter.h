@@ -6,12 +6,12 @@
 // is the caller's to put in place: the program hands a temporary file of its own, which takes
 // its target's place only once the copy ended well, so nothing here replaces a file. Raises
 // EFtpError.
-class TSafeFileWriter {
+class TDownloadWriter {
  public:
-  explicit TSafeFileWriter(const std::string& targetPath);
-  ~TSafeFileWriter();
-  TSafeFileWriter(const TSafeFileWriter&) = delete;
-  TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
+  explicit TDownloadWriter(const std::string& targetPath);
+  ~TDownloadWriter();
+  TDownloadWriter(const TDownloadWriter&) = delete;
+  TDownloadWriter& operator=(const TDownloadWriter&) = delete;
 
   void Write(const char* data, std::size_t size);
   // Every byte is written: the file is closed, and a close that fails is a failed write.

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "ScratchFolder.h"
+#include "ftp/DownloadWriter.h"
 #include "ftp/FtpError.h"
-#include "ftp/SafeFileWriter.h"
 
 namespace {
 
@@ -16,13 +16,13 @@ std::size_t EntriesIn(const std::filesystem::path& folder) {
 
 // A download goes into the file it is handed, from its start, and into no other: the caller's
 // temporary file, reached through its descriptor's path.
-TEST(SafeFileWriter, WritesTheHandedFileFromItsStart) {
+TEST(DownloadWriter, WritesTheHandedFileFromItsStart) {
   ScratchFolder scratch;
   const std::string handed = scratch.Write(".handed.tmp", "longer old content").string();
   const int fd = open(handed.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   {
-    TSafeFileWriter writer("/proc/self/fd/" + std::to_string(fd));
+    TDownloadWriter writer("/proc/self/fd/" + std::to_string(fd));
     writer.Write("new ", 4);
     writer.Write("content", 7);
     writer.Commit();
@@ -32,11 +32,11 @@ TEST(SafeFileWriter, WritesTheHandedFileFromItsStart) {
   EXPECT_EQ(EntriesIn(scratch.Path()), 1u);
 }
 
-TEST(SafeFileWriter, FailsClearlyWhenTheFolderIsMissing) {
+TEST(DownloadWriter, FailsClearlyWhenTheFolderIsMissing) {
   ScratchFolder scratch;
   const std::string target = (scratch.Path() / "missing" / "x.tap").string();
   try {
-    TSafeFileWriter writer(target);
+    TDownloadWriter writer(target);
     FAIL() << "no error";
   } catch (const EFtpError& e) {
     EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();

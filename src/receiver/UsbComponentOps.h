@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "receiver/LinkContext.h"
-#include "usb/ListedEntry.h"
+#include "util/ListedEntry.h"
 
 // What the receiver facade calls on the USB receiver component. Receiver paths are passed in
 // the form the run writes them ("#:\ProgramFiles\Sub"); the component also takes them without
 // the root marker. Any operation may raise; the facade catches it.
-class TUsbLinkOps {
+class TUsbComponentOps {
  public:
-  virtual ~TUsbLinkOps() = default;
+  virtual ~TUsbComponentOps() = default;
 
   // The USB access library was loaded when the component was made.
   virtual bool LibraryLoaded() const = 0;
@@ -78,15 +78,15 @@ class TUsbLinkOps {
 };
 
 // Makes the USB receiver component with its event handler, wires the component's events to the
-// handler; the result holds both. Installed by UsbComponentLink;
+// handler; the result holds both. Installed by UsbComponentAdapter;
 // a factory that raises has made nothing that outlives the call.
-using TUsbLinkFactory = std::function<std::shared_ptr<TUsbLinkOps>(const TLinkSettings&)>;
-void SetUsbLinkFactory(TUsbLinkFactory factory);
+using TUsbComponentFactory = std::function<std::shared_ptr<TUsbComponentOps>(const TLinkSettings&)>;
+void SetUsbComponentFactory(TUsbComponentFactory factory);
 // The factory installed; empty when none is.
-const TUsbLinkFactory& UsbLinkFactory();
+const TUsbComponentFactory& UsbComponentFactory();
 
 // The component of the picked link while it is a USB link that holds one; null before
 // CreateToppyLink, after CloseToppyLink and while another link is picked. The link holds it.
-TUsbLinkOps* UsbLink();
+TUsbComponentOps* RunUsbComponent();
 // Releases the component of the picked USB link, and its event handler.
-void ReleaseUsbLink();
+void ReleaseUsbComponent();

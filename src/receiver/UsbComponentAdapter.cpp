@@ -1,4 +1,4 @@
-#include "receiver/UsbComponentLink.h"
+#include "receiver/UsbComponentAdapter.h"
 
 #include <optional>
 
@@ -22,10 +22,10 @@ class TOpenSearch {
 
 // The facade's view of the component. Holding the component keeps it alive; releasing the last
 // holder from inside one of its events is safe, since the event's delivery holds it too.
-class TUsbLinkAdapter final : public TUsbLinkOps {
+class TUsbComponentAdapter final : public TUsbComponentOps {
  public:
-  TUsbLinkAdapter(std::shared_ptr<TTopfieldReceiver> receiver,
-                  std::shared_ptr<TEventHandler> handler)
+  TUsbComponentAdapter(std::shared_ptr<TTopfieldReceiver> receiver,
+                       std::shared_ptr<TEventHandler> handler)
       : receiver_(std::move(receiver)), handler_(std::move(handler)) {}
 
   bool LibraryLoaded() const override { return receiver_->LibraryLoaded(); }
@@ -117,11 +117,11 @@ void WireEvents(TTopfieldReceiver& receiver, const std::shared_ptr<TEventHandler
 
 }  // namespace
 
-std::shared_ptr<TUsbLinkOps> MakeUsbLink(std::shared_ptr<TTopfieldReceiver> receiver) {
+std::shared_ptr<TUsbComponentOps> MakeUsbComponent(std::shared_ptr<TTopfieldReceiver> receiver) {
   auto handler = std::make_shared<TEventHandler>();
   handler->Watch(receiver);
   WireEvents(*receiver, handler);
-  auto link = std::make_shared<TUsbLinkAdapter>(receiver, handler);
+  auto link = std::make_shared<TUsbComponentAdapter>(receiver, handler);
   return link;
 }
 
@@ -138,11 +138,11 @@ void NotePackageLibraryLeftAlone(const TLinkSettings& settings) {
 
 }  // namespace
 
-std::shared_ptr<TUsbLinkOps> MakeUsbLink(const TLinkSettings& settings) {
+std::shared_ptr<TUsbComponentOps> MakeUsbComponent(const TLinkSettings& settings) {
   NotePackageLibraryLeftAlone(settings);
-  return MakeUsbLink(TTopfieldReceiver::Create());
+  return MakeUsbComponent(TTopfieldReceiver::Create());
 }
 
-void InstallUsbLink() {
-  SetUsbLinkFactory([](const TLinkSettings& settings) { return MakeUsbLink(settings); });
+void InstallUsbComponent() {
+  SetUsbComponentFactory([](const TLinkSettings& settings) { return MakeUsbComponent(settings); });
 }

@@ -1,4 +1,4 @@
-#include "receiver/ReceiverLink.h"
+#include "receiver/ReceiverFacade.h"
 
 #include <utility>
 

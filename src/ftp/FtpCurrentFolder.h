@@ -6,7 +6,7 @@
 // statement does not change to a folder twice; anything that may have changed the server's
 // state (a failure, a keep-alive, a restart, the end of the statement) forgets it. The folders'
 // listings are held above the link, with every link's.
-class TFtpStatementMemory {
+class TFtpCurrentFolder {
  public:
   // Outside a statement nothing is held for long: every question goes to the server.
   void BeginStatement();

@@ -1,4 +1,4 @@
-#include "ftp/SafeFileWriter.h"
+#include "ftp/DownloadWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,17 +16,17 @@ bool NamesNoFile(const std::string& path) {
 
 }  // namespace
 
-TSafeFileWriter::TSafeFileWriter(const std::string& targetPath) : target_(targetPath) {
+TDownloadWriter::TDownloadWriter(const std::string& targetPath) : target_(targetPath) {
   if (NamesNoFile(target_)) throw EFtpError("The local path \"" + target_ + "\" names no file");
   fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) Fail("Cannot create", errno);
 }
 
-TSafeFileWriter::~TSafeFileWriter() {
+TDownloadWriter::~TDownloadWriter() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void TSafeFileWriter::Write(const char* data, std::size_t size) {
+void TDownloadWriter::Write(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;
@@ -37,12 +37,12 @@ void TSafeFileWriter::Write(const char* data, std::size_t size) {
   }
 }
 
-void TSafeFileWriter::Commit() {
+void TDownloadWriter::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Fail("Cannot write", errno);
 }
 
-void TSafeFileWriter::Fail(const std::string& what, int error) const {
+void TDownloadWriter::Fail(const std::string& what, int error) const {
   throw EFtpError(what + " the local file \"" + target_ + "\": " + std::strerror(error));
 }

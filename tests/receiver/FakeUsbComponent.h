@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "receiver/UsbLinkOps.h"
+#include "receiver/UsbComponentOps.h"
 
 // A USB receiver component whose disk is a local folder: #:\ProgramFiles\A.tap is
 // {root}/ProgramFiles/A.tap. A transfer is done at once and its end notice is posted to the
 // event loop, as the real component's arrives through the window's message queue.
-class TFakeUsbLink : public TUsbLinkOps {
+class TFakeUsbComponent : public TUsbComponentOps {
  public:
-  explicit TFakeUsbLink(std::filesystem::path root) : root_(std::move(root)) {}
+  explicit TFakeUsbComponent(std::filesystem::path root) : root_(std::move(root)) {}
 
   bool LibraryLoaded() const override;
   void StartDeviceNotification() override;

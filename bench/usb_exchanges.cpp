@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadWholeFile(path);
 }
 
 struct TCount {
@@ -65,20 +64,13 @@ TCount RunCase(const TCase& c) {
   if (c.OldFileOnReceiver) disk.Write("ProgramFiles/A.tap", std::string(90, 'o'));
   package.Write("Source/A.tap", std::string(34, 'n'));
   package.Write("Stowmaster.cfg", std::string("Title: Exchanges\r\nMsgTime: 0\r\n") + c.Script);
-  package.Write("Stowmaster.ini",
-                "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
   const fs::path trace = home.Path() / "trace.txt";
-  const std::vector<std::string> environment{
-      std::string("STOWMASTER_USB_LIBRARY=") + RECEIVER_FAKEUSB_PATH,
-      "STOWMASTER_FAKEUSB_DISK=" + disk.Path().string(),
-      "STOWMASTER_USB_LOCK=" + (home.Path() / "puppy").string(),
-      "STOWMASTER_USB_TIMEOUT_PERCENT=10",
-      "STOWMASTER_USB_TRACE=" + trace.string(),
-      "HOME=" + home.Path().string(),
-      "XDG_CONFIG_HOME=" + (home.Path() / "config").string(),
-  };
-  const TProgramRun program = RunBuiltProgram({"--console", "--package", package.Path().string()},
-                                              {.Input = true, .Output = true}, environment);
+  const TProgramRun program =
+      RunOverUsb(package.Path(), home.Path(),
+                 {std::string("STOWMASTER_USB_LIBRARY=") + RECEIVER_FAKEUSB_PATH,
+                  "STOWMASTER_FAKEUSB_DISK=" + disk.Path().string(),
+                  "STOWMASTER_USB_LOCK=" + (home.Path() / "puppy").string(),
+                  "STOWMASTER_USB_TIMEOUT_PERCENT=10"});
   if (!program.Started) {
     count.Problem = "the program cannot be started";
     return count;

@@ -26,8 +26,7 @@ constexpr std::size_t kFileSize = 2000;
 const char* const kRate = "1000000";
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadWholeFile(path);
 }
 
 std::string Content(int file) {
@@ -82,21 +81,12 @@ TRun RunProgram(const std::string& script, int furtherEntries) {
   for (int file = 0; file < kFiles; ++file)
     package.Write("Source/" + FileName(file), Content(file));
   package.Write("Stowmaster.cfg", script);
-  package.Write("Stowmaster.ini",
-                "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n");
   const fs::path trace = home.Path() / "trace.txt";
-  const std::vector<std::string> environment{
-      "STOWMASTER_SIM_DISK=" + disk.Path().string(),
-      std::string("STOWMASTER_USB_LIBRARY=") + RECEIVER_SIM_PATH,
-      std::string("STOWMASTER_SIM_RATE=") + kRate,
-      "STOWMASTER_USB_TRACE=" + trace.string(),
-      "HOME=" + home.Path().string(),
-      "XDG_CONFIG_HOME=" + (home.Path() / "config").string(),
-  };
-
-  // End of input closes the window once the run has ended; the log file tells what it did.
-  const TProgramRun program = RunBuiltProgram({"--console", "--package", package.Path().string()},
-                                              {.Input = true, .Output = true}, environment);
+  const TProgramRun program =
+      RunOverUsb(package.Path(), home.Path(),
+                 {"STOWMASTER_SIM_DISK=" + disk.Path().string(),
+                  std::string("STOWMASTER_USB_LIBRARY=") + RECEIVER_SIM_PATH,
+                  std::string("STOWMASTER_SIM_RATE=") + kRate});
   if (!program.Started) {
     run.Problem = "the program cannot be started";
     return run;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 extern char** environ;
 
@@ -79,4 +81,22 @@ TProgramRun RunBuiltProgram(const std::vector<std::string>& arguments, TNullStre
   run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.CpuSeconds = CpuSeconds(usage);
   return run;
+}
+
+TProgramRun RunOverUsb(const std::string& package, const std::string& home,
+                       const std::vector<std::string>& receiver) {
+  std::ofstream(package + "/Stowmaster.ini", std::ios::binary)
+      << "[Comms Settings]\r\nMode=0\r\n[Application Settings]\r\nNoConfigScreens=1\r\n";
+  std::vector<std::string> environment = receiver;
+  environment.push_back("STOWMASTER_USB_TRACE=" + home + "/trace.txt");
+  environment.push_back("HOME=" + home);
+  environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
+  // End of input closes the window once the run has ended; the log file tells what it did.
+  return RunBuiltProgram({"--console", "--package", package}, {.Input = true, .Output = true},
+                         environment);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }

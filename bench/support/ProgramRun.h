@@ -27,3 +27,12 @@ std::string BuiltProgramPath();
 // entries ("NAME=value") are added to this process's own, in place of any of the same name.
 TProgramRun RunBuiltProgram(const std::vector<std::string>& arguments, TNullStreams nulls,
                             const std::vector<std::string>& environment = {});
+
+// A whole install over direct USB by a user whose set-up is done: the package's settings choose
+// the first USB item with no set-up screens, and the program's USB trace (home/trace.txt), HOME
+// and settings folder lie in home. receiver holds the double's own variables.
+TProgramRun RunOverUsb(const std::string& package, const std::string& home,
+                       const std::vector<std::string>& receiver);
+
+// A file's whole content, or empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);

@@ -82,20 +82,27 @@ bool TReplacingUpload::NameTaken(const std::string& path, TKnownTarget known, bo
   return looked != TLooked::kAbsent;
 }
 
+// What stands under the name: what the statement's listing tells, else a fresh look.
+TLooked TReplacingUpload::Looked(const std::string& path, TKnownTarget known) {
+  switch (known) {
+    case TKnownTarget::kAbsent:
+      return TLooked::kAbsent;
+    case TKnownTarget::kFile:
+      return TLooked::kFile;
+    case TKnownTarget::kFolder:
+      return TLooked::kFolder;
+    case TKnownTarget::kUnknown:
+      break;
+  }
+  return ops_.Look(path);
+}
+
 // A file of the name goes before a plain upload writes it; a folder of that name is never
 // deleted, and nothing is sent onto it.
 bool TReplacingUpload::ClearName(const std::string& path, TKnownTarget known) {
-  bool present = known == TKnownTarget::kFile || known == TKnownTarget::kFolder;
-  bool isFolder = known == TKnownTarget::kFolder;
-  if (known == TKnownTarget::kUnknown) {
-    const TLooked looked = ops_.Look(path);
-    if (looked == TLooked::kUnlisted) return false;
-    present = Present(looked);
-    isFolder = looked == TLooked::kFolder;
-  }
-  if (!present) return true;
-  if (isFolder) return false;
-  return ops_.DeleteBeforeWrite(path);
+  const TLooked looked = Looked(path, known);
+  if (looked == TLooked::kUnlisted || looked == TLooked::kFolder) return false;
+  return looked == TLooked::kAbsent || ops_.DeleteBeforeWrite(path);
 }
 
 // The link will not rename: the file goes up again, from the local file, straight to the
@@ -151,21 +158,14 @@ TReplacingUpload::TPlaced TReplacingUpload::RenameOver() {
 
 // The old file goes first; a folder of the target's name is never deleted.
 TReplacingUpload::TPlaced TReplacingUpload::DeleteThenRename(TKnownTarget known) {
-  bool present = known == TKnownTarget::kFile || known == TKnownTarget::kFolder;
-  bool isFolder = known == TKnownTarget::kFolder;
-  if (known == TKnownTarget::kUnknown) {
-    const TLooked looked = ops_.Look(target_);
-    if (looked == TLooked::kUnlisted) return TPlaced::kTargetKept;
-    present = Present(looked);
-    isFolder = looked == TLooked::kFolder;
-  }
-  if (isFolder) return TPlaced::kTargetKept;
-  if (present && ops_.DeleteOld(target_) != TAnswer::kDone) {
+  const TLooked looked = Looked(target_, known);
+  if (looked == TLooked::kUnlisted || looked == TLooked::kFolder) return TPlaced::kTargetKept;
+  if (looked == TLooked::kFile && ops_.DeleteOld(target_) != TAnswer::kDone) {
     // A delete whose answer was lost may still have happened: the folder tells. When it cannot
     // be listed, the old file may be gone, and the new one waits whole under its temporary name.
-    const TLooked looked = ops_.Look(target_);
-    if (looked == TLooked::kUnlisted) return TPlaced::kLeftBehind;
-    if (Present(looked)) return TPlaced::kTargetKept;
+    const TLooked after = ops_.Look(target_);
+    if (after == TLooked::kUnlisted) return TPlaced::kLeftBehind;
+    if (Present(after)) return TPlaced::kTargetKept;
   }
   return RenameIntoPlace();
 }

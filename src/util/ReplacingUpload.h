@@ -85,6 +85,7 @@ class TReplacingUpload {
   enum class TStage { kPlainOnly, kTemporary, kPlainAgain };
 
   bool NameTaken(const std::string& path, TKnownTarget known, bool& unlisted);
+  TLooked Looked(const std::string& path, TKnownTarget known);
   bool ClearName(const std::string& path, TKnownTarget known);
   TPlaced Place();
   TPlaced RenameOver();

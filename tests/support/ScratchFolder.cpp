@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,13 +16,9 @@ namespace {
 // the command line since a static initialiser runs before main sees it.
 std::string FilterOfThisProcess() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string flag = "--gtest_filter=";
-  for (size_t start = 0; start < line.size(); start = line.find('\0', start) + 1) {
-    if (line.compare(start, flag.size(), flag) == 0)
-      return line.substr(start + flag.size(), line.find('\0', start) - start - flag.size());
-    if (line.find('\0', start) == std::string::npos) break;
-  }
+  for (std::string argument; std::getline(in, argument, '\0');)
+    if (argument.starts_with(flag)) return argument.substr(flag.size());
   return "";
 }
 
